@@ -1,0 +1,18 @@
+# Project-wide compiler settings: warnings, sanitizers, and the helper every target uses.
+
+set(WENDLOW_WARNINGS -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Wcast-qual)
+if(WENDLOW_WERROR)
+  list(APPEND WENDLOW_WARNINGS -Werror)
+endif()
+
+if(WENDLOW_SANITIZE)
+  # Every finding stops the test that caused it: a sanitizer report is a bug.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Applies the project's warnings to one of our own targets (never to generated code of others).
+function(wendlow_target_defaults target)
+  target_compile_options(${target} PRIVATE ${WENDLOW_WARNINGS})
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+endfunction()

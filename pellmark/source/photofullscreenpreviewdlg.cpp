@@ -1,0 +1,15 @@
+#include "pellmark/photofullscreenpreviewdlg.h"
+
+#include "kestrune/widgets.h"
+
+CPhotoFullScreenPreviewDlg::CPhotoFullScreenPreviewDlg(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("IDD_PHOTOFULLSCREENPREVIEW"));
+    setWindowTitle(QStringLiteral("Dialog"));
+    const QRect px = kestrune::DialogUnitsToPixels(QRect(0, 0, kWidthDlu, kHeightDlu),
+                                                   kestrune::DialogBaseUnitsOf(font()));
+    resize(px.size());
+}
+
+CPhotoFullScreenPreviewDlg::~CPhotoFullScreenPreviewDlg() = default;

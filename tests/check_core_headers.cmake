@@ -1,0 +1,17 @@
+# Fails when a source or public header of the engine core includes a Qt Widgets
+# header. The widget layer (source/ui and include/kestrune/widgets.h) is exempt.
+file(GLOB_RECURSE files "${ROOT}/source/*.cpp" "${ROOT}/source/*.h" "${ROOT}/include/*.h")
+set(offenders "")
+foreach(f IN LISTS files)
+  if(f MATCHES "/source/ui/" OR f MATCHES "/include/kestrune/widgets\\.h$")
+    continue()
+  endif()
+  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](QtWidgets/|Q(Widget|Dialog|MessageBox|Application|FileDialog|SystemTrayIcon|Menu|Label|PushButton|ListWidget|Slider|AbstractButton|Frame|LineEdit)[>\"])")
+  if(lines)
+    list(APPEND offenders "${f}: ${lines}")
+  endif()
+endforeach()
+if(offenders)
+  message(FATAL_ERROR "engine core includes widget headers:\n${offenders}")
+endif()
+message(STATUS "engine core: no widget header in ${ROOT}")
