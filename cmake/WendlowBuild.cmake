@@ -1,6 +1,6 @@
 # Project-wide compiler settings: warnings, sanitizers, and the helper every target uses.
 
-set(WENDLOW_WARNINGS -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Wcast-qual)
+set(WENDLOW_WARNINGS -Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor -Wcast-qual)
 if(WENDLOW_WERROR)
   list(APPEND WENDLOW_WARNINGS -Werror)
 endif()

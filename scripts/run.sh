@@ -12,6 +12,9 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 source "$(dirname "$0")/xvfb.sh"
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d); export XDG_RUNTIME_DIR
+fi
 seconds=${WENDLOW_DEMO_SECONDS:-6}
 demo="$build/demo"
 mkdir -p "$demo"

@@ -75,6 +75,11 @@ double ParseDouble(QStringView s, bool* ok)
         negative = s[i] == u'-';
         ++i;
     }
+    // from_chars takes a sign of its own; a second sign is no number.
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+        if (ok) *ok = false;
+        return 0.0;
+    }
     // from_chars reads only ASCII; anything else ends the number anyway.
     std::string ascii;
     ascii.reserve(static_cast<size_t>(std::min<qsizetype>(s.size() - i, 512)));

@@ -88,7 +88,7 @@ TEST_F(CommaLocale, ParsingIgnoresTheProcessLocale)
         {u"1.5", 1.5, true},      {u"  -0.25xyz", -0.25, true}, {u"+3e2", 300, true},
         {u".5", 0.5, true},       {u"1,5", 1, true},            {u"abc", 0, false},
         {u"", 0, false},          {u"-", 0, false},             {u"1e999", INFINITY, true},
-        {u"1e-999", 0, true},     {u"0.03937008", 0.03937008, true},
+        {u"1e-999", 0, true},     {u"--4", 0, false},           {u"+-4", 0, false},     {u"0.03937008", 0.03937008, true},
     };
     for (const Case& c : cases) {
         bool ok = !c.ok;
