@@ -16,3 +16,10 @@ function(wendlow_target_defaults target)
   target_compile_options(${target} PRIVATE ${WENDLOW_WARNINGS})
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
+
+if(WENDLOW_FUZZ)
+  # Coverage instrumentation for everything the fuzz targets link; libFuzzer's main
+  # is added only to the targets themselves.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
