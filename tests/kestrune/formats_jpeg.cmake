@@ -1,0 +1,1 @@
+list(APPEND KESTRUNE_TEST_SOURCES imagekit_jpeg_test.cpp)
