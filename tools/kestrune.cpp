@@ -1,0 +1,158 @@
+// kestrune: the engine from the command line. "info" describes pictures,
+// "convert" converts between types (optionally fitted to a box, decoded at the
+// smallest sufficient scale), "wallpaper" sets the desktop wallpaper.
+#include "kestrune/imagekit.h"
+
+#if __has_include("kestrune_wallpaper.h")
+#include "kestrune_wallpaper.h"
+#define KESTRUNE_HAS_WALLPAPER 1
+#endif
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTextStream>
+#include <QtGui/QGuiApplication>
+
+#include <cstdio>
+
+namespace {
+
+QTextStream& Out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream& Err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+const char* const kUsage =
+    "usage: kestrune <command> [arguments]\n"
+    "\n"
+    "commands:\n"
+    "  info FILE...                          type, size and depth of each picture (or what is wrong)\n"
+    "  convert IN OUT [--fit WxH] [--quality Q] [--verbose]\n"
+    "                                        convert IN to the type of OUT's extension; --fit scales it to fit\n"
+    "                                        inside W x H (aspect kept); --quality 1..100 for JPEG and JPEG 2000\n"
+    "  wallpaper FILE [--style center|tile|stretch]\n"
+    "                                        set FILE as the desktop wallpaper\n"
+    "  --help                                this text\n";
+
+int Info(const QStringList& files)
+{
+    if (files.isEmpty()) {
+        Err() << "kestrune info: no file given\n";
+        return 2;
+    }
+    int failures = 0;
+    for (const QString& file : files) {
+        kestrune::ImageInfo info;
+        QString error;
+        if (kestrune::ReadImageInfo(file, info, &error)) {
+            Out() << file << ": " << kestrune::ImageTypeName(info.type) << ", " << info.size.width() << " x "
+                  << info.size.height() << ", " << info.bitsPerPixel << " bits per pixel";
+            if (info.orientation != 1) Out() << ", orientation " << info.orientation;
+            Out() << "\n";
+        } else {
+            Err() << error << "\n";
+            ++failures;
+        }
+    }
+    Out().flush();
+    return failures == 0 ? 0 : 1;
+}
+
+int Convert(const QStringList& args)
+{
+    QStringList positional;
+    QSize fit;
+    int quality = 90;
+    bool verbose = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--fit") && i + 1 < args.size()) {
+            static const QRegularExpression re(QStringLiteral("^(\\d{1,6})x(\\d{1,6})$"));
+            const auto m = re.match(args[++i]);
+            if (!m.hasMatch() || m.captured(1).toInt() <= 0 || m.captured(2).toInt() <= 0) {
+                Err() << "kestrune convert: --fit takes WxH, for example 1920x1080\n";
+                return 2;
+            }
+            fit = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        } else if (a == QLatin1String("--quality") && i + 1 < args.size()) {
+            bool ok = false;
+            quality = args[++i].toInt(&ok);
+            if (!ok || quality < 1 || quality > 100) {
+                Err() << "kestrune convert: --quality takes 1 to 100\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("--verbose")) {
+            verbose = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            Err() << "kestrune convert: unknown option " << a << "\n";
+            return 2;
+        } else {
+            positional << a;
+        }
+    }
+    if (positional.size() != 2) {
+        Err() << "kestrune convert: give IN and OUT\n";
+        return 2;
+    }
+    const QString& in = positional[0];
+    const QString& out = positional[1];
+    const kestrune::ImageType outType = kestrune::ImageTypeFromExtension(QFileInfo(out).suffix());
+    if (!kestrune::CanWriteImageType(outType)) {
+        Err() << "kestrune convert: cannot write ." << QFileInfo(out).suffix() << " files\n";
+        return 2;
+    }
+    const kestrune::DecodeResult r = fit.isEmpty() ? kestrune::DecodeImageFile(in) : kestrune::DecodeImageFitted(in, fit);
+    if (!r.ok()) {
+        Err() << r.error << "\n";
+        return 1;
+    }
+    if (verbose) {
+        Err() << in << ": " << kestrune::ImageTypeName(r.info.type) << " " << r.info.size.width() << " x "
+              << r.info.size.height() << ", decoded at 1/" << r.scaleDenominator << ", written "
+              << r.image.width() << " x " << r.image.height() << "\n";
+    }
+    QString error;
+    if (!kestrune::EncodeImageFile(r.image, out, outType, {quality}, &error)) {
+        Err() << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+// The tool has no windows; Qt's note about a missing runtime folder is noise here.
+void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg || message.startsWith(QLatin1String("QStandardPaths:"))) return;
+    Err() << message << "\n";
+    Err().flush();
+}
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(QuietHandler);
+    // Fonts for SVG text need a GUI application; no window is ever shown.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("info")) return Info(args);
+    if (command == QLatin1String("convert")) return Convert(args);
+#ifdef KESTRUNE_HAS_WALLPAPER
+    if (command == QLatin1String("wallpaper")) return KestruneWallpaperCommand(args);
+#endif
+    Err() << "kestrune: unknown command " << command << "\n" << kUsage;
+    return 2;
+}
