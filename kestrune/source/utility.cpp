@@ -7,7 +7,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QImageWriter>
 #include <QtGui/QScreen>
 
 #include <algorithm>
@@ -259,15 +258,31 @@ void QuickSortString(QStringList& list, int first, int last, QString& /*scratch:
     std::stable_sort(list.begin() + first, list.begin() + last + 1, kestrune::CodeUnitLess);
 }
 
-int GetEncoderClsid(const QString& mimeType, QString& out)
+int GetEncoderClsid(const QString& mimeType, kestrune::ImageType& out)
 {
-    const QList<QByteArray> mimes = QImageWriter::supportedMimeTypes();
-    for (qsizetype i = 0; i < mimes.size(); ++i) {
-        if (QString::fromLatin1(mimes[i]) == mimeType) {
-            const QList<QByteArray> formats = QImageWriter::imageFormatsForMimeType(mimes[i]);
-            out = formats.isEmpty() ? QString() : QString::fromLatin1(formats.first());
-            return int(i);
+    using kestrune::ImageType;
+    struct Writer {
+        ImageType type;
+        const char16_t* mime;
+    };
+    // The writers in type order; only those the kit really offers count as positions.
+    static constexpr Writer kWriters[] = {
+        {ImageType::Bmp, u"image/bmp"},         {ImageType::Gif, u"image/gif"},
+        {ImageType::Jpg, u"image/jpeg"},        {ImageType::Png, u"image/png"},
+        {ImageType::Ico, u"image/x-icon"},      {ImageType::Tif, u"image/tiff"},
+        {ImageType::Tga, u"image/x-tga"},       {ImageType::Pcx, u"image/x-pcx"},
+        {ImageType::Wbmp, u"image/vnd.wap.wbmp"}, {ImageType::Jp2, u"image/jp2"},
+        {ImageType::Jpc, u"image/x-jpeg2000-codestream"}, {ImageType::Pgx, u"image/x-pgx"},
+        {ImageType::Pnm, u"image/x-portable-anymap"}, {ImageType::Ras, u"image/x-sun-raster"},
+    };
+    int index = 0;
+    for (const Writer& w : kWriters) {
+        if (!kestrune::CanWriteImageType(w.type)) continue;
+        if (mimeType == QStringView(w.mime)) {
+            out = w.type;
+            return index;
         }
+        ++index;
     }
     return -1;
 }

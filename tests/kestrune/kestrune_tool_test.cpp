@@ -9,13 +9,13 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int code;
     QString out;
     QString err;
 };
 
-Run Kestrune(const QStringList& args)
+ToolRun Kestrune(const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral(KESTRUNE_TOOL), args);
@@ -32,7 +32,7 @@ TEST(KestruneTool, ConvertFitsWithDctScaling)
     ASSERT_TRUE(kestrune::EncodeImageFile(img, big));
 
     const QString out = dir.filePath(QStringLiteral("out.jpg"));
-    const Run r = Kestrune({QStringLiteral("convert"), big, out, QStringLiteral("--fit"), QStringLiteral("480x270"),
+    const ToolRun r = Kestrune({QStringLiteral("convert"), big, out, QStringLiteral("--fit"), QStringLiteral("480x270"),
                             QStringLiteral("--verbose")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     // 2400 x 1600 fitted into 480 x 270 is 405 x 270: an eighth (300 x 200) is too small, a quarter is enough.
@@ -41,7 +41,7 @@ TEST(KestruneTool, ConvertFitsWithDctScaling)
     ASSERT_TRUE(kestrune::ReadImageInfo(out, info));
     EXPECT_EQ(info.size, QSize(405, 270));
 
-    const Run i = Kestrune({QStringLiteral("info"), out});
+    const ToolRun i = Kestrune({QStringLiteral("info"), out});
     EXPECT_EQ(i.code, 0);
     EXPECT_EQ(i.out, out + QStringLiteral(": JPEG, 405 x 270, 24 bits per pixel\n"));
 }
@@ -69,7 +69,7 @@ TEST(KestruneTool, BadArgumentsAndFiles)
         {{QStringLiteral("convert"), text, dir.filePath(QStringLiteral("o.jpg")), QStringLiteral("--quality"), QStringLiteral("101")}, 2, "--quality"},
     };
     for (const Case& c : cases) {
-        const Run r = Kestrune(c.args);
+        const ToolRun r = Kestrune(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.message))) << r.err.toStdString();
     }

@@ -9,7 +9,6 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QProcess>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QImageWriter>
 #include <QtGui/QScreen>
 
 #include <gtest/gtest.h>
@@ -157,10 +156,12 @@ TEST(Utility, FindsARunningProcessByName)
 
 TEST(Utility, EncoderLookupIsExact)
 {
-    QString format;
-    EXPECT_GE(GetEncoderClsid(QStringLiteral("image/jpeg"), format), 0);
-    EXPECT_TRUE(QImageWriter::supportedImageFormats().contains(format.toLatin1())) << format.toStdString();
-    EXPECT_EQ(GetEncoderClsid(QStringLiteral("image/JPEG"), format), -1);
+    kestrune::ImageType type = kestrune::ImageType::Unknown;
+    EXPECT_GE(GetEncoderClsid(QStringLiteral("image/jpeg"), type), 0);
+    EXPECT_EQ(type, kestrune::ImageType::Jpg);
+    type = kestrune::ImageType::Unknown;
+    EXPECT_EQ(GetEncoderClsid(QStringLiteral("image/JPEG"), type), -1);
+    EXPECT_EQ(type, kestrune::ImageType::Unknown);
 }
 
 TEST(Utility, TrayRectangle)

@@ -4,6 +4,7 @@
 // Paths use '/' on Linux; a Windows build keeps the backslash rules.
 #pragma once
 
+#include "kestrune/imagekit.h"
 #include "kestrune/kestrune_global.h"
 #include "kestrune/rect.h"
 
@@ -39,9 +40,9 @@ KESTRUNE_EXPORT void GetTrayWndRect(SRect& out);
 KESTRUNE_EXPORT quint32 FindSpeicifiedProcess(const QString& executableName);
 // Sorts list[first..last] ascending by UTF-16 code units; indices outside the list are clipped.
 KESTRUNE_EXPORT void QuickSortString(QStringList& list, int first, int last, QString& scratch);
-// Index of the picture writer whose MIME type equals the argument exactly, with the
-// writer's format name in out; -1 when none matches.
-KESTRUNE_EXPORT int GetEncoderClsid(const QString& mimeType, QString& out);
+// Index, among the image kit's picture writers, of the one whose MIME type equals the
+// argument exactly, with its picture type in out; -1 when none matches.
+KESTRUNE_EXPORT int GetEncoderClsid(const QString& mimeType, kestrune::ImageType& out);
 
 namespace kestrune {
 
