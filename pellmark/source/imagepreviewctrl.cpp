@@ -1,0 +1,127 @@
+// The picture preview control.
+#include "pellmark/imagepreviewctrl.h"
+
+#include "kestrune/imagekit.h"
+#include "kestrune/rectfitting.h"
+#include "kestrune/trace.h"
+#include "kestrune/utility.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtGui/QPainter>
+
+namespace {
+SRect ClientArea(const QWidget* w)
+{
+    return {0, 0, w->width(), w->height()};
+}
+} // namespace
+
+CImagePreviewCtrl::CImagePreviewCtrl(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CImagePreviewCtrl::~CImagePreviewCtrl() = default;
+
+SRect CImagePreviewCtrl::PlacementRect() const
+{
+    if (m_display.isNull() || m_pictureSize.isEmpty()) return {};
+    SRect target = ClientArea(this);
+    target.DeflateRect(kMargin, kMargin);
+    return ResizeRect(SRect(0, 0, m_pictureSize.width(), m_pictureSize.height()), target);
+}
+
+SRect CImagePreviewCtrl::PictureRect() const
+{
+    SRect r = PlacementRect();
+    if (m_bFrame && !r.IsRectEmpty()) r.DeflateRect(kMargin, kMargin);
+    return r;
+}
+
+bool CImagePreviewCtrl::LoadFile(const QString& path)
+{
+    // ".dib" files are not shown; every other type the kit reads is.
+    if (FindExtension(path).compare(QLatin1String("dib"), Qt::CaseInsensitive) == 0) return false;
+    kestrune::ImageInfo info;
+    if (!kestrune::ReadImageInfo(path, info)) return false;
+
+    // Decode only as large as the picture rectangle of the current size needs.
+    SRect target = ClientArea(this);
+    target.DeflateRect(kMargin + kMargin, kMargin + kMargin);
+    const SRect fitted = ResizeRect(SRect(0, 0, info.size.width(), info.size.height()), target);
+    kestrune::DecodeRequest request;
+    if (!fitted.IsRectEmpty()) request.atLeast = QSize(fitted.Width(), fitted.Height());
+
+    QElapsedTimer clock;
+    clock.start();
+    const kestrune::DecodeResult r = kestrune::DecodeImageFile(path, request);
+    if (!r.ok()) return false;
+    KTRACE() << "preview decoded" << path << "at 1 /" << r.scaleDenominator << "in" << clock.elapsed() << "ms";
+    m_display = r.image;
+    m_pictureSize = r.info.size;
+    m_decodeScale = r.scaleDenominator;
+    m_path = path;
+    return true;
+}
+
+void CImagePreviewCtrl::UpdateImage(const QString& path)
+{
+    if (path.isEmpty() || !LoadFile(path)) return;
+    update();
+}
+
+void CImagePreviewCtrl::UpdateImage(const QImage& image)
+{
+    m_display = image;
+    m_pictureSize = image.size();
+    m_decodeScale = 1;
+    m_path.clear();
+}
+
+void CImagePreviewCtrl::UpdateSourceImage(const QImage& image)
+{
+    m_source = image;
+    const SRect box = ZoomRect(SRect(0, 0, image.width(), image.height()), SRect(0, 0, 256, 256));
+    if (box.IsRectEmpty()) return;
+    UpdateImage(m_source.scaled(box.Width(), box.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void CImagePreviewCtrl::DrawPreview(QPainter& painter)
+{
+    const QRect client = rect();
+    painter.fillRect(client, palette().color(QPalette::Dark));
+    if (m_display.isNull()) return;
+    const SRect placement = PlacementRect();
+    if (placement.IsRectEmpty()) return;
+    if (m_bFrame) {
+        // A soft shadow right of and below the mat: five bands fading outwards.
+        const QRect mat = placement.ToQRect();
+        for (int i = kShadowDepth; i >= 1; --i) {
+            const int alpha = 20 + (kShadowDepth - i) * 18;
+            painter.fillRect(QRect(mat.right() + i, mat.top() + i + kShadowDepth - 1, 1, mat.height()), QColor(0, 0, 0, alpha));
+            painter.fillRect(QRect(mat.left() + i + kShadowDepth - 1, mat.bottom() + i, mat.width() - kShadowDepth + 1, 1),
+                             QColor(0, 0, 0, alpha));
+        }
+        painter.fillRect(mat, Qt::white);
+    }
+    // Plain stretching: fast, and what a preview of a few hundred pixels needs.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(PictureRect().ToQRect(), m_display);
+}
+
+void CImagePreviewCtrl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    DrawPreview(painter);
+}
+
+void CImagePreviewCtrl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A reduced decode that is now too small for the control is decoded again.
+    const SRect pic = PictureRect();
+    if (!m_path.isEmpty() && m_decodeScale > 1 && (pic.Width() > m_display.width() || pic.Height() > m_display.height()))
+        LoadFile(m_path);
+}
