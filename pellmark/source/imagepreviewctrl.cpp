@@ -58,7 +58,7 @@ bool CImagePreviewCtrl::LoadFile(const QString& path)
     clock.start();
     const kestrune::DecodeResult r = kestrune::DecodeImageFile(path, request);
     if (!r.ok()) return false;
-    KTRACE() << "preview decoded" << path << "at 1 /" << r.scaleDenominator << "in" << clock.elapsed() << "ms";
+    KTRACE() << "==>Preview: " << path << " decoded at 1/" << r.scaleDenominator << " in " << clock.elapsed() << " ms";
     m_display = r.image;
     m_pictureSize = r.info.size;
     m_decodeScale = r.scaleDenominator;

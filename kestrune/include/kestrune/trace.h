@@ -1,5 +1,6 @@
 // The trace category of the engine: the diagnostic "==>" lines. They carry no
 // behaviour; enable them with QT_LOGGING_RULES="kestrune.trace.debug=true".
+// Callers write the whole line, "==>" included: KTRACE() << "==>Loaded " << n << " photo templates";
 #pragma once
 
 #include "kestrune/kestrune_global.h"
@@ -10,4 +11,4 @@ namespace kestrune {
 KESTRUNE_EXPORT const QLoggingCategory& lcTrace();
 } // namespace kestrune
 
-#define KTRACE() qCDebug(kestrune::lcTrace).noquote() << "==>"
+#define KTRACE() qCDebug(kestrune::lcTrace).noquote().nospace()
