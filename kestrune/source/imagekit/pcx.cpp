@@ -83,11 +83,15 @@ bool Parse(QByteArrayView data, Header& h, QString& error)
     return true;
 }
 
+// The maker byte and the first fields; the rest of the header is judged by Parse,
+// whose message says what is wrong.
 bool HeaderPlausible(QByteArrayView head)
 {
-    Header h;
-    QString ignored;
-    return head.size() >= kHeaderSize && Parse(head, h, ignored);
+    if (head.size() < 4 || head[0] != 0x0A) return false;
+    const int version = head[1], encoding = head[2], bits = head[3];
+    const bool planesOk = head.size() <= 65 || (head[65] >= 1 && head[65] <= 4);
+    return (version == 0 || (version >= 2 && version <= 5)) && (encoding == 0 || encoding == 1) &&
+           (bits == 1 || bits == 2 || bits == 4 || bits == 8) && planesOk;
 }
 
 // Colours of the paletted layouts.

@@ -100,11 +100,17 @@ Kind KindOf(const Header& h)
     }
 }
 
+// Five-bit channels widened to eight with rounding, as the BMP reader does.
+constexpr std::array<int, 32> kWiden5 = [] {
+    std::array<int, 32> t{};
+    for (int i = 0; i < 32; ++i) t[std::size_t(i)] = (i * 255 + 15) / 31;
+    return t;
+}();
+
 inline QRgb From16(unsigned v, bool alpha)
 {
-    const unsigned r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
     const unsigned a = alpha ? ((v & 0x8000) ? 255u : 0u) : 255u;
-    return qRgba(int(r << 3 | r >> 2), int(g << 3 | g >> 2), int(b << 3 | b >> 2), int(a));
+    return qRgba(kWiden5[(v >> 10) & 31], kWiden5[(v >> 5) & 31], kWiden5[v & 31], int(a));
 }
 
 struct Converter {
@@ -221,7 +227,8 @@ public:
         ByteReader r(head);
         const Header h = ReadHeader(r);
         if (r.failed()) return false;
-        if (extensionHint == QStringLiteral("tga")) return Check(h).isEmpty();
+        // By name, the codec's own checks say what is wrong with a damaged header.
+        if (extensionHint == QStringLiteral("tga")) return h.cmType <= 1 && h.imageType <= 11;
         // Another type's name: not ours to claim without a signature.
         if (!extensionHint.isEmpty() && ImageTypeFromExtension(extensionHint) != ImageType::Unknown) return false;
         return StrictlyPlausible(h);
@@ -352,24 +359,13 @@ public:
         }
         bool alpha = conv.alpha;
         if (alpha) {
-            unsigned anyAlpha = 0, allAlpha = 0xFF;
-            for (int y = 0; y < rows; ++y) {
+            // Alpha as declared; a channel that is opaque everywhere needs none.
+            unsigned allAlpha = 0xFF;
+            for (int y = 0; y < rows && allAlpha == 0xFF; ++y) {
                 const QRgb* d = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-                for (int x = 0; x < w; ++x) {
-                    anyAlpha |= d[x] >> 24;
-                    allAlpha &= d[x] >> 24;
-                }
+                for (int x = 0; x < w; ++x) allAlpha &= d[x] >> 24;
             }
-            if (anyAlpha == 0) {
-                // An alpha channel left all zero by its writer: the picture is opaque.
-                for (int y = 0; y < rows; ++y) {
-                    QRgb* d = reinterpret_cast<QRgb*>(image.scanLine(y));
-                    for (int x = 0; x < w; ++x) d[x] |= kOpaqueBlack;
-                }
-                alpha = false;
-            } else if (allAlpha == 0xFF) {
-                alpha = false;
-            }
+            alpha = allAlpha != 0xFF;
         }
         if (!alpha) {
             image.reinterpretAsFormat(QImage::Format_RGB32);
