@@ -1,0 +1,56 @@
+// The slideshow sequencer: at Play it copies the window's slide list, then at every
+// tick of the window's timer it hands the next entry (in order with wrap-around, or
+// drawn at random) to the wallpaper setter. It owns no timer.
+#pragma once
+
+#include "kestrune/kestrune_global.h"
+
+#include <QtCore/QStringList>
+
+#include <ctime>
+#include <functional>
+
+class KESTRUNE_EXPORT SlideShowManager {
+public:
+    static SlideShowManager* m_pInstance;
+    static void StaticCreate();
+    static void StaticDestroy();
+    static SlideShowManager* GetInstance();
+
+    SlideShowManager();
+    SlideShowManager(const SlideShowManager&) = default;
+    SlideShowManager& operator=(const SlideShowManager&) = default;
+    ~SlideShowManager() = default;
+
+    // Replaces the snapshot with a copy of the list (null: nothing changes) and sets
+    // the index and the style to 0.
+    void FillFileList(const QStringList* list);
+    // A new snapshot, then index 0 and the random flag and style as given.
+    void OnStartTimer(const QStringList* list, bool random, int style);
+    // Back to the first entry; the snapshot, random flag and style stay.
+    void OnEndTimer();
+    // One tick: sets the next entry as the wallpaper.
+    void OnChangeWallpaper();
+    int GetFileListCount() const { return int(m_arrFileList.size()); }
+
+    const QStringList& GetFileList() const { return m_arrFileList; }
+    bool IsRandom() const { return m_bRandom; }
+    int GetCurrentIndex() const { return m_iCurrentIndex; }
+    int GetStyle() const { return m_iStyle; }
+
+    // Seams of the random mode; by default the calendar clock and the C library's
+    // srand and rand.
+    using Clock = std::function<std::time_t()>;
+    using Seeder = std::function<void(unsigned int)>;
+    using Drawer = std::function<int()>;
+    void SetRandomSource(Clock clock, Seeder seed, Drawer draw);
+
+private:
+    QStringList m_arrFileList;
+    bool m_bRandom = false;
+    int m_iCurrentIndex = 0;
+    int m_iStyle = 0;
+    Clock m_clock;
+    Seeder m_seed;
+    Drawer m_draw;
+};
