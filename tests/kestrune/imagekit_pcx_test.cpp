@@ -101,7 +101,7 @@ TEST(PcxCodec, RefusesDamagedFiles)
     };
     const Case cases[] = {
         {"header cut short", Header(5, 8, 3, 4, 4, 4).left(100), "truncated header"},
-        {"version 1", Header(1, 8, 3, 4, 4, 4) + "\x01", "not a picture type"},
+        {"version 6", Header(6, 8, 3, 4, 4, 4) + "\x01", "not a picture type"},
         {"3 bits per pixel", Header(5, 3, 1, 4, 4, 4), "not a picture type"},
         {"8 bits in 2 planes", Header(5, 8, 2, 4, 4, 4), "unsupported layout: 8 bits in 2 planes"},
         {"xmin past xmax", inverted, "invalid size"},

@@ -62,7 +62,7 @@ bool Parse(QByteArrayView data, Header& h, QString& error)
         error = QStringLiteral("not a pcx file");
         return false;
     }
-    if (h.version > 5 || h.version == 1 || h.encoding > 1) {
+    if (h.version > 5 || h.encoding > 1) {
         error = QStringLiteral("unsupported version %1 or encoding %2").arg(h.version).arg(h.encoding);
         return false;
     }
@@ -88,9 +88,10 @@ bool Parse(QByteArrayView data, Header& h, QString& error)
 bool HeaderPlausible(QByteArrayView head)
 {
     if (head.size() < 4 || head[0] != 0x0A) return false;
-    const int version = head[1], encoding = head[2], bits = head[3];
-    const bool planesOk = head.size() <= 65 || (head[65] >= 1 && head[65] <= 4);
-    return (version == 0 || (version >= 2 && version <= 5)) && (encoding == 0 || encoding == 1) &&
+    auto at = [&](qsizetype i) { return int(static_cast<std::uint8_t>(head[i])); };
+    const int version = at(1), encoding = at(2), bits = at(3);
+    const bool planesOk = head.size() <= 65 || (at(65) >= 1 && at(65) <= 4);
+    return version <= 5 && (encoding == 0 || encoding == 1) &&
            (bits == 1 || bits == 2 || bits == 4 || bits == 8) && planesOk;
 }
 
@@ -123,46 +124,51 @@ std::array<QRgb, 256> Palette(QByteArrayView data, const Header& h, bool* traile
 // Scan lines of planes * bytesPerLine bytes; runs may carry on from one line to the next.
 class LineReader {
 public:
-    LineReader(QByteArrayView data, bool rle) : m_r(data), m_rle(rle) {}
+    LineReader(QByteArrayView data, bool rle)
+        : m_p(reinterpret_cast<const std::uint8_t*>(data.data())), m_end(m_p + data.size()), m_rle(rle)
+    {
+    }
     bool next(std::vector<std::uint8_t>& line)
     {
-        const qsizetype n = qsizetype(line.size());
+        std::uint8_t* d = line.data();
+        std::uint8_t* const end = d + line.size();
         if (!m_rle) {
-            const QByteArrayView v = m_r.take(n);
-            if (m_r.failed()) return false;
-            std::copy(v.begin(), v.end(), line.begin());
+            if (m_end - m_p < end - d) return false;
+            std::copy(m_p, m_p + (end - d), d);
+            m_p += end - d;
             return true;
         }
-        qsizetype i = 0;
-        while (i < n) {
+        while (d < end) {
             if (m_left > 0) {
-                const qsizetype k = std::min<qsizetype>(m_left, n - i);
-                std::fill_n(line.begin() + i, k, m_value);
-                i += k;
+                const qsizetype k = std::min<qsizetype>(m_left, end - d);
+                std::fill_n(d, k, m_value);
+                d += k;
                 m_left -= int(k);
                 continue;
             }
-            const std::uint8_t c = m_r.u8();
-            if (m_r.failed()) return false;
+            if (m_p == m_end) return false;
+            const std::uint8_t c = *m_p++;
             if ((c & 0xC0) == 0xC0) {
+                if (m_p == m_end) return false;
                 m_left = c & 0x3F;
-                m_value = m_r.u8();
-                if (m_r.failed()) return false;
+                m_value = *m_p++;
             } else {
-                line[std::size_t(i++)] = c;
+                *d++ = c;
             }
         }
         return true;
     }
 
 private:
-    ByteReader m_r;
+    const std::uint8_t* m_p;
+    const std::uint8_t* m_end;
     bool m_rle;
     int m_left = 0;
     std::uint8_t m_value = 0;
 };
 
-void EncodePlane(const std::uint8_t* s, int n, QByteArray& out)
+// One plane of one line; at most two bytes per input byte.
+std::uint8_t* EncodePlane(const std::uint8_t* s, int n, std::uint8_t* o)
 {
     int i = 0;
     while (i < n) {
@@ -170,10 +176,11 @@ void EncodePlane(const std::uint8_t* s, int n, QByteArray& out)
         int j = i + 1;
         while (j < n && j - i < 63 && s[j] == v) ++j;
         const int count = j - i;
-        if (count > 1 || (v & 0xC0) == 0xC0) PutU8(out, 0xC0u | unsigned(count));
-        PutU8(out, v);
+        if (count > 1 || (v & 0xC0) == 0xC0) *o++ = std::uint8_t(0xC0u | unsigned(count));
+        *o++ = v;
         i = j;
     }
+    return o;
 }
 
 class PcxCodec final : public ImageCodec {
@@ -207,11 +214,9 @@ public:
         const int w = image.width(), rows = image.height();
         const int bpl = h.bytesPerLine;
         std::vector<std::uint8_t> line(std::size_t(bpl) * h.planes);
-        image.fill(kOpaqueBlack);
         bool alpha = false;
         int y = 0;
         for (; y < rows; ++y) {
-            // A picture cut short keeps the lines it has; the rest stays black.
             if (!lines.next(line)) break;
             QRgb* d = reinterpret_cast<QRgb*>(image.scanLine(y));
             const std::uint8_t* s = line.data();
@@ -244,6 +249,11 @@ public:
         if (y == 0) {
             error = QStringLiteral("truncated pixel data");
             return false;
+        }
+        // A picture cut short keeps the lines it has; the rest is black.
+        for (int yy = y; yy < rows; ++yy) {
+            QRgb* d = reinterpret_cast<QRgb*>(image.scanLine(yy));
+            std::fill(d, d + w, kOpaqueBlack);
         }
         if (alpha) {
             unsigned anyAlpha = 0, allAlpha = 0xFF;
@@ -301,14 +311,23 @@ public:
         PutU16le(out, 0);
         PutU16le(out, 0);
         out.append(kHeaderSize - out.size(), '\0');
+        const qint64 worst = kHeaderSize + qint64(h) * 3 * bpl * 2;
+        if (worst > 0x7FFFFFFF) {
+            error = QStringLiteral("picture too large for PCX");
+            return false;
+        }
+        out.resize(qsizetype(worst));
+        auto* base = reinterpret_cast<std::uint8_t*>(out.data());
+        std::uint8_t* o = base + kHeaderSize;
         std::vector<std::uint8_t> plane(std::size_t(bpl), 0);
         for (int y = 0; y < h; ++y) {
             const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
             for (int shift : {16, 8, 0}) {
                 for (int x = 0; x < w; ++x) plane[std::size_t(x)] = std::uint8_t(s[x] >> shift);
-                EncodePlane(plane.data(), bpl, out);
+                o = EncodePlane(plane.data(), bpl, o);
             }
         }
+        out.resize(qsizetype(o - base));
         return true;
     }
 };

@@ -187,33 +187,35 @@ bool HasTransparency(const QImage& image)
     return false;
 }
 
-// One row of run-length packets, never crossing the row's end.
-void EncodeRow(const QRgb* px, int w, int bytes, QByteArray& out)
+// One row of run-length packets, never crossing the row's end; returns the end of
+// what it wrote (at most one header per pixel plus the pixels).
+std::uint8_t* EncodeRow(const QRgb* px, int w, int bytes, std::uint8_t* o)
 {
     const QRgb cmpMask = bytes == 4 ? 0xFFFFFFFFu : 0x00FFFFFFu;
     auto same = [&](int a, int b) { return ((px[a] ^ px[b]) & cmpMask) == 0; };
     auto put = [&](QRgb p) {
-        PutU8(out, qBlue(p));
-        PutU8(out, qGreen(p));
-        PutU8(out, qRed(p));
-        if (bytes == 4) PutU8(out, qAlpha(p));
+        *o++ = std::uint8_t(qBlue(p));
+        *o++ = std::uint8_t(qGreen(p));
+        *o++ = std::uint8_t(qRed(p));
+        if (bytes == 4) *o++ = std::uint8_t(qAlpha(p));
     };
     int i = 0;
     while (i < w) {
         int j = i + 1;
         while (j < w && j - i < 128 && same(i, j)) ++j;
         if (j - i >= 2) {
-            PutU8(out, 0x80u | unsigned(j - i - 1));
+            *o++ = std::uint8_t(0x80u | unsigned(j - i - 1));
             put(px[i]);
             i = j;
             continue;
         }
         j = i + 1;
         while (j < w && j - i < 128 && !(j + 1 < w && same(j, j + 1))) ++j;
-        PutU8(out, unsigned(j - i - 1));
+        *o++ = std::uint8_t(j - i - 1);
         for (int k = i; k < j; ++k) put(px[k]);
         i = j;
     }
+    return o;
 }
 
 class TgaCodec final : public ImageCodec {
@@ -307,8 +309,7 @@ public:
             const auto* s = reinterpret_cast<const std::uint8_t*>(pixels.data());
             for (int i = 0; i < rows; ++i, s += qint64(w) * conv.bytes) conv.row(s, rowAt(i), w);
         } else {
-            // Packets may run on into the next row; what the data leaves out stays black.
-            image.fill(kOpaqueBlack);
+            // Packets may run on into the next row.
             int x = 0, y = 0;
             QRgb* line = rowAt(0);
             QRgb one;
@@ -350,6 +351,11 @@ public:
                 error = QStringLiteral("truncated pixel data");
                 return false;
             }
+            // What the data leaves out is black.
+            for (; y < rows; ++y, x = 0) {
+                QRgb* d = rowAt(y);
+                std::fill(d + x, d + w, kOpaqueBlack);
+            }
         }
         if (h.rightToLeft()) {
             for (int y = 0; y < rows; ++y) {
@@ -386,8 +392,13 @@ public:
         const QImage src = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         const int w = src.width(), h = src.height();
         const int bytes = alpha ? 4 : 3;
+        const qint64 worst = 18 + qint64(h) * w * (bytes + 1) + 26;
+        if (worst > 0x7FFFFFFF) {
+            error = QStringLiteral("picture too large for TGA");
+            return false;
+        }
         out.clear();
-        out.reserve(qsizetype(std::min<qint64>(qint64(w) * h * bytes / 2 + 64, 1 << 26)));
+        out.reserve(qsizetype(worst));
         PutU8(out, 0);   // no id
         PutU8(out, 0);   // no colour map
         PutU8(out, 10);  // run-length true colour
@@ -398,7 +409,12 @@ public:
         PutU16le(out, unsigned(h));
         PutU8(out, unsigned(bytes * 8));
         PutU8(out, (alpha ? 8u : 0u) | 0x20u);  // alpha bits, top-left origin
-        for (int y = 0; y < h; ++y) EncodeRow(reinterpret_cast<const QRgb*>(src.constScanLine(y)), w, bytes, out);
+        const qsizetype start = out.size();
+        out.resize(qsizetype(worst));
+        auto* base = reinterpret_cast<std::uint8_t*>(out.data());
+        std::uint8_t* o = base + start;
+        for (int y = 0; y < h; ++y) o = EncodeRow(reinterpret_cast<const QRgb*>(src.constScanLine(y)), w, bytes, o);
+        out.resize(qsizetype(o - base));
         PutU32le(out, 0);  // no extension area
         PutU32le(out, 0);  // no developer area
         out.append(QByteArrayView(kFooterSignature, 18));
