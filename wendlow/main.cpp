@@ -1,5 +1,5 @@
 // Wendlow: the tray wallpaper slideshow.
-#include "wendlowdlg.h"
+#include "wendlowapp.h"
 
 #include "kestrune/widgets.h"
 
@@ -9,8 +9,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wendlow"));
+    // The window hides into the tray; only the tray's exit or Enter end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
     kestrune::InstallWidgetMessageBoxHandler();
-    CWendlowDlg dlg;
-    dlg.exec();
-    return 0;
+    return CWendlowApp::Run();
 }

@@ -1,16 +1,594 @@
+// The main slideshow window.
 #include "wendlowdlg.h"
 
-#include "kestrune/widgets.h"
+#include "aboutdlg.h"
+#include "appicon.h"
+#include "dialoglayout.h"
+#include "optiondlg.h"
+#include "slidelistfile.h"
+
+#include "kestrune/messagebox.h"
+#include "kestrune/numeric.h"
+#include "kestrune/regconfig.h"
+#include "kestrune/slideshowmanager.h"
+#include "kestrune/utility.h"
+#include "kestrune/wallpapermanager.h"
+#include "pellmark/imagepreviewctrl.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QPropertyAnimation>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QSystemTrayIcon>
+
+namespace {
+
+const QString kProgramName = QStringLiteral("Wendlow");
+const QStringList kStyleNames{QStringLiteral("CENTER"), QStringLiteral("TILE"), QStringLiteral("STRETCH")};
+// How long the window takes to shrink into the tray and grow back.
+constexpr int kAnimationMs = 180;
+
+template <typename T>
+T* Named(T* widget, int id)
+{
+    widget->setObjectName(QString::number(id));
+    return widget;
+}
+
+QString SelectedText(const QListWidget* list)
+{
+    const QListWidgetItem* item = list->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+bool HasSelection(const QListWidget* list)
+{
+    return list->currentItem() && list->currentItem()->isSelected();
+}
+
+void SelectRow(QListWidget* list, int row)
+{
+    list->setFocus();
+    if (row < 0 || row >= list->count()) {
+        list->clearSelection();
+        list->setCurrentRow(-1);
+        return;
+    }
+    list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
+
+bool TrayAvailable()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+} // namespace
 
 CWendlowDlg::CWendlowDlg(QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("IDD_WENDLOW_DIALOG"));
-    setWindowTitle(QStringLiteral("Wendlow"));
-    // A tool window: narrow caption, no system menu, no taskbar button.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    const QRect px = kestrune::DialogUnitsToPixels(QRect(0, 0, 515, 307), kestrune::DialogBaseUnitsOf(font()));
-    resize(px.size());
+    setObjectName(QStringLiteral("104"));
+    setWindowTitle(kProgramName);
+    setWindowIcon(wendlow::AppIcon());
+    // A tool window (no taskbar button) lives in the tray. Without a tray it keeps a
+    // taskbar button, or hiding it would leave no way back.
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    flags |= TrayAvailable() ? Qt::Tool : Qt::Window;
+    setWindowFlags(flags);
+    CreateControls();
+    m_timer.setSingleShot(false);
+    connect(&m_timer, &QTimer::timeout, this, &CWendlowDlg::OnTimer);
+    InitDialog();
 }
 
-CWendlowDlg::~CWendlowDlg() = default;
+CWendlowDlg::~CWendlowDlg()
+{
+    kestrune::SetTrayRectProvider({});
+    if (m_tray) m_tray->hide();
+}
+
+void CWendlowDlg::CreateControls()
+{
+    const wendlow::DialogLayout dl(this);
+    resize(dl.Pixels(0, 0, 515, 307).size());
+
+    dl.Place(new QGroupBox(QStringLiteral("Select File"), this), 17, 14, 178, 139);
+    m_folderBox = dl.Place(Named(new QLineEdit(this), IDC_FOLDER), 28, 26, 127, 14);
+    m_folderBox->setEnabled(false);
+    auto* browse = dl.Place(Named(new QPushButton(QStringLiteral("..."), this), IDC_BROWSE), 163, 25, 23, 14);
+    m_fileList = dl.Place(Named(new QListWidget(this), IDC_FILELIST), 27, 46, 160, 79);
+    auto* del = dl.Place(Named(new QPushButton(QStringLiteral("Delete Wallpaper"), this), IDC_DELETE), 28, 132, 67, 14);
+    dl.Place(new QGroupBox(QStringLiteral("Preview"), this), 17, 160, 177, 140);
+    m_preview = dl.Place(Named(new CImagePreviewCtrl(this), IDC_PREVIEW), 25, 173, 161, 119);
+    auto* add = dl.Place(Named(new QPushButton(QStringLiteral("Add"), this), IDC_ADD), 199, 66, 32, 22);
+    auto* addAll = dl.Place(Named(new QPushButton(QStringLiteral("Add All"), this), IDC_ADDALL), 199, 93, 32, 22);
+    m_slideList = dl.Place(Named(new QListWidget(this), IDC_SLIDELIST), 237, 23, 231, 109);
+    auto* up = dl.Place(Named(new QPushButton(QStringLiteral("Up"), this), IDC_UP), 473, 33, 26, 22);
+    auto* down = dl.Place(Named(new QPushButton(QStringLiteral("Down"), this), IDC_DOWN), 472, 66, 26, 22);
+    dl.Place(new QLabel(QStringLiteral("Wallpaper Type"), this), 247, 143, 51, 8);
+    m_styleList = dl.Place(Named(new QComboBox(this), IDC_STYLE), 321, 142, 72, 14);
+    auto* setWallpaper = dl.Place(Named(new QPushButton(QStringLiteral("Set Wallpaper"), this), IDC_SETWALLPAPER), 241, 162, 67, 14);
+    auto* remove = dl.Place(Named(new QPushButton(QStringLiteral("Remove"), this), IDC_REMOVE), 322, 162, 67, 14);
+    auto* removeAll = dl.Place(Named(new QPushButton(QStringLiteral("Remove All"), this), IDC_REMOVEALL), 401, 162, 67, 14);
+    auto* saveList = dl.Place(Named(new QPushButton(QStringLiteral("Save List"), this), IDC_SAVELIST), 322, 181, 67, 14);
+    auto* openList = dl.Place(Named(new QPushButton(QStringLiteral("Open List"), this), IDC_OPENLIST), 401, 181, 67, 14);
+    dl.Place(new QGroupBox(QStringLiteral("Set As Wendlow"), this), 203, 201, 265, 60);
+    dl.Place(new QLabel(QStringLiteral("Slide Frequency"), this), 218, 220, 52, 8);
+    m_freqSlider = dl.Place(Named(new QSlider(Qt::Horizontal, this), IDC_FREQSLIDER), 272, 219, 99, 12);
+    m_freqSlider->setTickPosition(QSlider::NoTicks);
+    m_freqBox = dl.Place(Named(new QLineEdit(this), IDC_FREQBOX), 372, 218, 21, 14);
+    m_unitList = dl.Place(Named(new QComboBox(this), IDC_UNIT), 400, 218, 50, 14);
+    m_random = dl.Place(Named(new QCheckBox(QStringLiteral("Random"), this), IDC_RANDOM), 219, 241, 42, 10);
+    m_play = dl.Place(Named(new QPushButton(QStringLiteral("Play"), this), IDC_PLAY), 381, 241, 42, 14);
+    auto* options = dl.Place(Named(new QPushButton(QStringLiteral("Options"), this), IDC_OPTIONS), 368, 270, 47, 15);
+    auto* ok = dl.Place(Named(new QPushButton(QStringLiteral("OK"), this), IDC_OK), 429, 271, 47, 15);
+
+    for (QListWidget* list : {m_fileList, m_slideList}) {
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+    }
+    // No default button: Enter belongs to the window (it ends the program).
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+
+    connect(browse, &QPushButton::clicked, this, &CWendlowDlg::OnBrowse);
+    connect(m_fileList, &QListWidget::itemSelectionChanged, this, &CWendlowDlg::PreviewFileSelection);
+    connect(add, &QPushButton::clicked, this, &CWendlowDlg::OnAdd);
+    connect(m_slideList, &QListWidget::itemSelectionChanged, this, &CWendlowDlg::PreviewSlideSelection);
+    connect(setWallpaper, &QPushButton::clicked, this, &CWendlowDlg::OnSetWallpaper);
+    connect(m_freqSlider, &QSlider::valueChanged, this,
+            [this](int v) { m_freqBox->setText(kestrune::FormatInt(v)); });
+    connect(m_freqSlider, &QSlider::sliderReleased, this,
+            [this] { RegConfig::GetInstance()->m_iSlideFreq = m_freqSlider->value(); });
+    connect(m_play, &QPushButton::clicked, this, &CWendlowDlg::TogglePlay);
+    connect(remove, &QPushButton::clicked, this, &CWendlowDlg::OnRemove);
+    connect(openList, &QPushButton::clicked, this, &CWendlowDlg::OnOpenList);
+    connect(saveList, &QPushButton::clicked, this, &CWendlowDlg::OnSaveList);
+    connect(removeAll, &QPushButton::clicked, this, &CWendlowDlg::OnRemoveAll);
+    connect(up, &QPushButton::clicked, this, [this] { OnMove(-1); });
+    connect(down, &QPushButton::clicked, this, [this] { OnMove(+1); });
+    connect(ok, &QPushButton::clicked, this, &CWendlowDlg::OnOK);
+    connect(options, &QPushButton::clicked, this, [this] {
+        if (m_runOptions) {
+            m_runOptions();
+        } else {
+            COptionDlg dlg;
+            dlg.exec();
+        }
+    });
+    connect(addAll, &QPushButton::clicked, this, &CWendlowDlg::OnAddAll);
+    connect(m_random, &QCheckBox::toggled, this, [](bool on) { RegConfig::GetInstance()->m_iRandomSlide = on ? 1 : 0; });
+    connect(m_styleList, &QComboBox::currentIndexChanged, this,
+            [](int index) { RegConfig::GetInstance()->m_iSetWallpaperType = index; });
+    connect(del, &QPushButton::clicked, this, &CWendlowDlg::OnDeleteWallpaper);
+}
+
+void CWendlowDlg::InitDialog()
+{
+    RegConfig* config = RegConfig::GetInstance();
+    SetFolder(ModulePathStrcat(QStringLiteral("Wallpaper/")));
+    ScanFolder();
+    LoadSlideList(wendlow::WorkingSlideListPath());
+    {
+        const QSignalBlocker block(m_styleList);
+        m_styleList->addItems(kStyleNames);
+        m_styleList->setCurrentIndex(-1);
+    }
+    m_freqSlider->setRange(1, 60);
+    m_freqBox->setText(kestrune::FormatInt(m_freqSlider->value()));
+    m_unitList->addItem(QStringLiteral("Seconds"));
+    m_unitList->setCurrentIndex(0);
+    {
+        const QSignalBlocker block(m_random);
+        m_random->setChecked(config->m_iRandomSlide != 0);
+    }
+    {
+        const QSignalBlocker block(m_freqSlider);
+        m_freqSlider->setValue(config->m_iSlideFreq);
+    }
+    m_freqBox->setText(kestrune::FormatInt(config->m_iSlideFreq));
+    {
+        const QSignalBlocker block(m_styleList);
+        const int style = config->m_iSetWallpaperType;
+        m_styleList->setCurrentIndex(style >= 0 && style <= 2 ? style : -1);
+    }
+    CreateTray();
+    if (config->m_iAutoSlide != 0) {
+        // Auto-play starts like the Play button but leaves the window shown.
+        const qint64 seconds = kestrune::ParseInt(m_freqBox->text());
+        m_timer.start(PeriodMs(seconds));
+        QStringList slides;
+        for (int i = 0; i < m_slideList->count(); ++i) slides << m_slideList->item(i)->text();
+        SlideShowManager::GetInstance()->OnStartTimer(&slides, m_random->isChecked(), m_styleList->currentIndex());
+        m_bPlaying = true;
+        m_play->setText(QStringLiteral("Stop"));
+    }
+}
+
+void CWendlowDlg::CreateTray()
+{
+    m_trayMenu = new QMenu(this);
+    QAction* configure = m_trayMenu->addAction(QStringLiteral("&Configure Wendlow"));
+    configure->setData(int(ID_CONFIGURE));
+    QAction* about = m_trayMenu->addAction(QStringLiteral("&About Wendlow"));
+    about->setData(int(ID_ABOUT));
+    m_trayMenu->addSeparator();
+    QAction* exit = m_trayMenu->addAction(QStringLiteral("E&xit Wendlow"));
+    exit->setData(int(ID_EXIT));
+    m_trayMenu->setDefaultAction(configure);
+    connect(configure, &QAction::triggered, this, &CWendlowDlg::RestoreFromTray);
+    connect(about, &QAction::triggered, this, [this] {
+        if (m_runAbout) {
+            m_runAbout();
+        } else {
+            CAboutDlg dlg(this);
+            dlg.exec();
+        }
+    });
+    connect(exit, &QAction::triggered, this, &CWendlowDlg::ExitProgram);
+
+    m_tray = new QSystemTrayIcon(wendlow::AppIcon(), this);
+    m_tray->setToolTip(QStringLiteral("Lindquayd"));
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick) {
+            raise();
+            RestoreFromTray();
+        }
+    });
+    if (TrayAvailable()) m_tray->show();
+    kestrune::SetTrayRectProvider([this]() -> std::optional<SRect> {
+        const QRect g = m_tray ? m_tray->geometry() : QRect();
+        if (g.isEmpty()) return std::nullopt;
+        return SRect::FromQRect(g);
+    });
+}
+
+void CWendlowDlg::SetFolder(const QString& folder)
+{
+    m_strFolder = folder;
+    m_folderBox->setText(folder);
+}
+
+void CWendlowDlg::ScanFolder()
+{
+    m_fileList->clear();
+    if (!m_strFolder.endsWith(kestrune::NativeSeparator())) m_strFolder += kestrune::NativeSeparator();
+    static const QStringList kPatterns{QStringLiteral("*.bmp"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                                       QStringLiteral("*.gif"), QStringLiteral("*.dib"), QStringLiteral("*.png")};
+    const bool all = WallPaperManager::GetInstance()->SupportActiveDesktop();
+    const QDir dir(m_strFolder);
+    for (const QString& pattern : all ? kPatterns : kPatterns.mid(0, 1)) {
+        // One pattern at a time, in the folder's own order, case-insensitive, no recursion.
+        const QStringList names = dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        for (const QString& name : names) m_fileList->addItem(m_strFolder + name);
+    }
+    FitListExtent(m_fileList);
+    if (m_fileList->count() > 0) {
+        SelectRow(m_fileList, 0);
+        PreviewFileSelection();
+    }
+}
+
+int CWendlowDlg::FitListExtent(QListWidget* list)
+{
+    int longest = -1;
+    for (int i = 0; i < list->count(); ++i) {
+        if (longest < 0 || list->item(i)->text().size() > list->item(longest)->text().size()) longest = i;
+    }
+    if (longest < 0) return 0;
+    constexpr int kBorder = 1;
+    const int e = list->fontMetrics().horizontalAdvance(list->item(longest)->text()) + 3 * kBorder;
+    if (e <= 100) return 0;
+    // The list scrolls as far as its widest entry; keep the documented extent at hand.
+    list->setProperty("horizontalExtent", e + 20);
+    return e + 20;
+}
+
+void CWendlowDlg::PreviewFileSelection()
+{
+    if (HasSelection(m_fileList)) m_preview->UpdateImage(SelectedText(m_fileList));
+}
+
+void CWendlowDlg::PreviewSlideSelection()
+{
+    if (HasSelection(m_slideList)) m_preview->UpdateImage(SelectedText(m_slideList));
+}
+
+bool CWendlowDlg::LoadSlideList(const QString& path)
+{
+    QStringList entries;
+    if (!wendlow::ReadSlideListFile(path, entries)) return false;
+    m_slideList->clear();
+    m_slideList->addItems(entries);
+    FitListExtent(m_slideList);
+    if (m_slideList->count() > 0) {
+        SelectRow(m_slideList, 0);
+        PreviewSlideSelection();
+    }
+    return true;
+}
+
+bool CWendlowDlg::SaveSlideList(const QString& path)
+{
+    if (path.isEmpty()) return false;
+    QStringList entries;
+    for (int i = 0; i < m_slideList->count(); ++i) entries << m_slideList->item(i)->text();
+    if (!wendlow::WriteSlideListFile(path, entries)) {
+        kestrune::ShowMessageBox(QStringLiteral("Can not open file!"), kProgramName);
+        return false;
+    }
+    return true;
+}
+
+void CWendlowDlg::OnBrowse()
+{
+    QString folder;
+    if (m_pickFolder) {
+        folder = m_pickFolder();
+    } else {
+        folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Browse for Images"), m_strFolder);
+    }
+    if (folder.isEmpty()) return;
+    // Always one more separator, as the folder picker's paths always got one.
+    SetFolder(QDir::toNativeSeparators(folder) + kestrune::NativeSeparator());
+    m_fileList->clear();
+    ScanFolder();
+}
+
+void CWendlowDlg::OnAdd()
+{
+    const QString text = SelectedText(m_fileList);
+    if (!text.isEmpty()) {
+        m_slideList->addItem(text);
+        SelectRow(m_slideList, m_slideList->count() - 1);
+    }
+    FitListExtent(m_slideList);
+    SaveSlideList(wendlow::WorkingSlideListPath());
+}
+
+void CWendlowDlg::OnAddAll()
+{
+    for (int i = 0; i < m_fileList->count(); ++i) {
+        if (!m_fileList->item(i)->text().isEmpty()) m_slideList->addItem(m_fileList->item(i)->text());
+    }
+    SelectRow(m_slideList, m_slideList->count() - 1);
+    FitListExtent(m_slideList);
+    SaveSlideList(wendlow::WorkingSlideListPath());
+}
+
+void CWendlowDlg::OnRemove()
+{
+    if (!HasSelection(m_slideList)) return;
+    const QSignalBlocker block(m_slideList);
+    delete m_slideList->takeItem(m_slideList->currentRow());
+    m_slideList->clearSelection();
+    m_slideList->setCurrentRow(-1);
+}
+
+void CWendlowDlg::OnRemoveAll()
+{
+    const QSignalBlocker block(m_slideList);
+    m_slideList->clear();
+}
+
+void CWendlowDlg::OnMove(int delta)
+{
+    if (!HasSelection(m_slideList)) return;
+    const int i = m_slideList->currentRow();
+    const int j = i + delta;
+    if (j < 0 || j >= m_slideList->count()) return;
+    QListWidgetItem* item = m_slideList->takeItem(i);
+    m_slideList->insertItem(j, item);
+    SelectRow(m_slideList, j);
+    PreviewSlideSelection();
+}
+
+void CWendlowDlg::OnDeleteWallpaper()
+{
+    if (!HasSelection(m_fileList)) return;
+    const int i = m_fileList->currentRow();
+    const QString path = m_fileList->item(i)->text();
+    if (kestrune::ShowMessageBox(QStringLiteral("Are you sure delete this wallpaper?"), QStringLiteral("Delete wallpaper"),
+                                 kestrune::MsgButtons::YesNo, kestrune::MsgIcon::Question) != kestrune::MsgResult::Yes)
+        return;
+    if (!QFile::remove(path)) {
+        kestrune::ShowMessageBox(QStringLiteral("Delete template failed!"), kProgramName);
+        return;
+    }
+    {
+        const QSignalBlocker block(m_fileList);
+        delete m_fileList->takeItem(i);
+    }
+    SelectRow(m_fileList, std::min(i, m_fileList->count() - 1));
+    PreviewFileSelection();
+}
+
+void CWendlowDlg::OnSetWallpaper()
+{
+    if (!HasSelection(m_slideList)) return;
+    WallPaperManager::GetInstance()->SetWallPaper(SelectedText(m_slideList), m_styleList->currentIndex());
+}
+
+void CWendlowDlg::OnOpenList()
+{
+    QString path;
+    if (m_pickOpenList) {
+        path = m_pickOpenList();
+    } else {
+        path = QFileDialog::getOpenFileName(this, {}, {}, QStringLiteral("*.lsl (*.lsl)"));
+    }
+    if (!path.isEmpty()) LoadSlideList(path);
+}
+
+void CWendlowDlg::OnSaveList()
+{
+    if (m_slideList->count() == 0) {
+        kestrune::ShowMessageBox(QStringLiteral("Can not save empty list."), kProgramName);
+        return;
+    }
+    QString path;
+    if (m_pickSaveList) {
+        path = m_pickSaveList();
+    } else {
+        QFileDialog dialog(this, {}, {}, QStringLiteral("*.lsl (*.lsl)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("lsl"));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (dialog.exec() == QDialog::Accepted) path = dialog.selectedFiles().value(0);
+    }
+    if (!path.isEmpty()) SaveSlideList(path);
+}
+
+void CWendlowDlg::OnOK()
+{
+    RegConfig::GetInstance()->SaveData();
+    HideToTray();
+}
+
+int CWendlowDlg::PeriodMs(qint64 seconds)
+{
+    return static_cast<int>(std::clamp<qint64>(seconds, 1, 2147483) * 1000);
+}
+
+void CWendlowDlg::TogglePlay()
+{
+    if (m_bPlaying) {
+        if (m_timer.isActive()) {
+            m_timer.stop();
+            SlideShowManager::GetInstance()->OnEndTimer();
+        }
+        m_bPlaying = false;
+        m_play->setText(QStringLiteral("Play"));
+        return;
+    }
+    const qint64 seconds = kestrune::ParseInt(m_freqBox->text());
+    m_timer.start(PeriodMs(seconds));
+    QStringList slides;
+    for (int i = 0; i < m_slideList->count(); ++i) slides << m_slideList->item(i)->text();
+    SlideShowManager::GetInstance()->OnStartTimer(&slides, m_random->isChecked(), m_styleList->currentIndex());
+    m_bPlaying = true;
+    m_play->setText(QStringLiteral("Stop"));
+    HideToTray();
+}
+
+void CWendlowDlg::OnTimer()
+{
+    SlideShowManager::GetInstance()->OnChangeWallpaper();
+}
+
+void CWendlowDlg::AnimateGeometry(const QRect& from, const QRect& to)
+{
+    if (!isVisible() || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    QPropertyAnimation animation(this, "geometry");
+    animation.setDuration(kAnimationMs);
+    animation.setStartValue(from);
+    animation.setEndValue(to);
+    animation.setEasingCurve(QEasingCurve::InOutQuad);
+    QEventLoop loop;
+    connect(&animation, &QPropertyAnimation::finished, &loop, &QEventLoop::quit);
+    animation.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CWendlowDlg::HideToTray()
+{
+    if (m_bInTray) return;
+    SRect t;
+    GetTrayWndRect(t);
+    m_savedRect = SRect::FromQRect(geometry());
+    if (!TrayAvailable()) {
+        // Without a tray the window would be stranded: it minimizes instead.
+        showMinimized();
+        m_bInTray = true;
+        return;
+    }
+    const QRect to(t.left, t.top, std::max(1, t.Width() / 4), std::max(1, t.Height()));
+    AnimateGeometry(geometry(), to);
+    hide();
+    setGeometry(m_savedRect.ToQRect());
+    m_bInTray = true;
+}
+
+void CWendlowDlg::RestoreFromTray()
+{
+    if (m_bInTray) {
+        SRect t;
+        GetTrayWndRect(t);
+        if (m_savedRect.IsRectEmpty()) m_savedRect = SRect::FromQRect(geometry());
+        if (TrayAvailable()) {
+            setGeometry(QRect(t.left, t.top, std::max(1, t.Width() / 4), std::max(1, t.Height())));
+            show();
+            AnimateGeometry(geometry(), m_savedRect.ToQRect());
+        }
+        setGeometry(m_savedRect.ToQRect());
+        m_bInTray = false;
+    }
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+int CWendlowDlg::OnActivateInstance()
+{
+    ScanFolder();
+    RestoreFromTray();
+    return 1;
+}
+
+void CWendlowDlg::ExitProgram()
+{
+    m_timer.stop();
+    if (m_tray) m_tray->hide();
+    done(QDialog::Accepted);
+}
+
+void CWendlowDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Enter anywhere ends the program, as it always has.
+        ExitProgram();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CWendlowDlg::reject()
+{
+    // Esc does nothing.
+}
+
+void CWendlowDlg::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    HideToTray();
+}
+
+void CWendlowDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_bCentred) return;
+    m_bCentred = true;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->geometry();
+        move(s.x() + s.width() / 2 - width() / 2, s.y() + s.height() / 2 - height() / 2);
+    }
+    // Before the first hide, the saved rectangle is the centred one.
+    m_savedRect = SRect::FromQRect(geometry());
+}

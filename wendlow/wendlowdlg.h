@@ -1,11 +1,139 @@
-// The main slideshow window of the program.
+// The main slideshow window: the folder's pictures with a preview on the left, the
+// slide list and the slideshow controls on the right, the tray icon, and the timer
+// that changes the wallpaper. Controls carry their classic identifiers as object
+// names ("1000", "1008", ...), so tests and code find them by number.
 #pragma once
 
+#include "kestrune/rect.h"
+
+#include <QtCore/QTimer>
 #include <QtWidgets/QDialog>
+
+#include <functional>
+
+class CImagePreviewCtrl;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QSystemTrayIcon;
 
 class CWendlowDlg : public QDialog {
     Q_OBJECT
 public:
+    // Control identifiers of the window's layout.
+    enum ControlId {
+        IDC_SLIDELIST = 1000,
+        IDC_PREVIEW = 1001,
+        IDC_UP = 1002,
+        IDC_ADD = 1003,
+        IDC_DOWN = 1004,
+        IDC_STYLE = 1005,
+        IDC_SETWALLPAPER = 1006,
+        IDC_ADDALL = 1007,
+        IDC_PLAY = 1008,
+        IDC_FREQSLIDER = 1009,
+        IDC_FREQBOX = 1010,
+        IDC_FILELIST = 1011,
+        IDC_FOLDER = 1012,
+        IDC_UNIT = 1013,
+        IDC_RANDOM = 1014,
+        IDC_REMOVE = 1015,
+        IDC_BROWSE = 1016,
+        IDC_SAVELIST = 1017,
+        IDC_OPENLIST = 1018,
+        IDC_REMOVEALL = 1019,
+        IDC_OK = 1020,
+        IDC_OPTIONS = 1021,
+        IDC_DELETE = 1022,
+    };
+    // Tray menu commands.
+    enum Command { ID_CONFIGURE = 32772, ID_ABOUT = 32773, ID_EXIT = 32774 };
+
     explicit CWendlowDlg(QWidget* parent = nullptr);
     ~CWendlowDlg() override;
+
+    void ScanFolder();
+    bool LoadSlideList(const QString& path);
+    bool SaveSlideList(const QString& path);
+    // The horizontal extent a list needs for its longest entry (0 when it needs none).
+    int FitListExtent(QListWidget* list);
+    void PreviewFileSelection();
+    void PreviewSlideSelection();
+    void TogglePlay();
+    void HideToTray();
+    void RestoreFromTray();
+    // A second start of the program: rescan, restore, come to the front. Answers 1.
+    int OnActivateInstance();
+    // Ends the program's window (the tray menu's exit); the caller saves the settings.
+    void ExitProgram();
+
+    QString Folder() const { return m_strFolder; }
+    void SetFolder(const QString& folder);
+    bool IsPlaying() const { return m_bPlaying; }
+    int TimerPeriodMs() const { return m_timer.interval(); }
+    bool IsInTray() const { return m_bInTray; }
+    SRect SavedRect() const { return m_savedRect; }
+    QSystemTrayIcon* TrayIcon() const { return m_tray; }
+    QMenu* TrayMenu() const { return m_trayMenu; }
+
+    // The slideshow period for a number of seconds: computed wide and kept between
+    // 1 s and 2,147,483 s (0 or less would fire without pause; more overflows a timer).
+    static int PeriodMs(qint64 seconds);
+
+    // Dialogs that a test replaces: each returns the chosen path, or an empty string.
+    std::function<QString()> m_pickFolder;
+    std::function<QString()> m_pickOpenList;
+    std::function<QString()> m_pickSaveList;
+    std::function<void()> m_runOptions;
+    std::function<void()> m_runAbout;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+public slots:
+    void reject() override;
+
+private:
+    void CreateControls();
+    void InitDialog();
+    void CreateTray();
+    void OnBrowse();
+    void OnAdd();
+    void OnAddAll();
+    void OnRemove();
+    void OnRemoveAll();
+    void OnMove(int delta);
+    void OnDeleteWallpaper();
+    void OnSetWallpaper();
+    void OnOpenList();
+    void OnSaveList();
+    void OnOK();
+    void OnTimer();
+    void AnimateGeometry(const QRect& from, const QRect& to);
+
+    QLineEdit* m_folderBox = nullptr;
+    QListWidget* m_fileList = nullptr;
+    QListWidget* m_slideList = nullptr;
+    CImagePreviewCtrl* m_preview = nullptr;
+    QComboBox* m_styleList = nullptr;
+    QComboBox* m_unitList = nullptr;
+    QSlider* m_freqSlider = nullptr;
+    QLineEdit* m_freqBox = nullptr;
+    QCheckBox* m_random = nullptr;
+    QPushButton* m_play = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* m_trayMenu = nullptr;
+
+    QString m_strFolder;
+    bool m_bPlaying = false;
+    bool m_bInTray = false;
+    bool m_bCentred = false;
+    SRect m_savedRect;
+    QTimer m_timer;
 };

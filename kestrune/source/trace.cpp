@@ -8,4 +8,15 @@ const QLoggingCategory& lcTrace()
 {
     return lcTraceImpl();
 }
+
+namespace {
+// The library announces its loading and unloading on the trace channel.
+struct LoadTrace {
+    LoadTrace() { KTRACE() << "Kestrune.DLL Initializing!"; }
+    ~LoadTrace() { KTRACE() << "Kestrune.DLL Terminating!"; }
+    LoadTrace(const LoadTrace&) = delete;
+    LoadTrace& operator=(const LoadTrace&) = delete;
+};
+const LoadTrace s_loadTrace;
+} // namespace
 } // namespace kestrune

@@ -1,18 +1,431 @@
-// The main window as it stands: caption, tool window without a system menu.
+// The main window driven through its controls, offscreen, against a recording
+// wallpaper backend and private settings.
 #include "wendlowdlg.h"
+
+#include "../../kestrune/source/desktop/backend.h"
+#include "aboutdlg.h"
+#include "message_capture.h"
+#include "optiondlg.h"
+#include "private_environment.h"
+#include "slidelistfile.h"
+
+#include "kestrune/imagekit.h"
+#include "kestrune/regconfig.h"
+#include "kestrune/slideshowmanager.h"
+#include "kestrune/utility.h"
+#include "kestrune/wallpapermanager.h"
+#include "pellmark/imagepreviewctrl.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(WendlowDlg, CaptionAndWindowKind)
+using kestrune::desktop::WallpaperBackend;
+using kestrune::desktop::WallpaperStyle;
+
+struct Call {
+    QString path;
+    WallpaperStyle style;
+};
+
+class RecordingBackend final : public WallpaperBackend {
+public:
+    RecordingBackend(bool setsPicture, QList<Call>* calls) : m_sets(setsPicture), m_calls(calls) {}
+    QString Name() const override { return QStringLiteral("recording"); }
+    bool SetsPicture() const override { return m_sets; }
+    bool SetWallpaper(const QString& path, WallpaperStyle style, QString&) override
+    {
+        m_calls->append({path, style});
+        return true;
+    }
+
+private:
+    bool m_sets;
+    QList<Call>* m_calls;
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_program.isValid());
+        kestrune::SetProgramFolder(m_program.path());
+        QDir(m_program.path()).mkpath(QStringLiteral("Wallpaper"));
+        QDir(m_program.path()).mkpath(QStringLiteral("Slidelist"));
+        RegConfig::StaticCreate();
+        RegConfig::GetInstance()->ReadData();
+        SlideShowManager::StaticCreate();
+        UseBackend(true);
+    }
+    void TearDown() override
+    {
+        SlideShowManager::StaticDestroy();
+        WallPaperManager::StaticDestroy();
+        RegConfig::StaticDestroy();
+        kestrune::SetProgramFolder({});
+    }
+    void UseBackend(bool setsPicture)
+    {
+        WallPaperManager::StaticDestroy();
+        WallPaperManager::StaticCreate(std::make_unique<RecordingBackend>(setsPicture, &m_calls));
+    }
+    QString Picture(const QString& name, QColor colour = Qt::red)
+    {
+        const QString path = m_program.path() + QStringLiteral("/Wallpaper/") + name;
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(colour);
+        const QString ext = QFileInfo(name).suffix().toLower();
+        EXPECT_TRUE(img.save(path, ext == QLatin1String("jpg") ? "JPEG" : ext.toUpper().toLatin1().constData())) << name.toStdString();
+        return path;
+    }
+    template <typename T>
+    static T* Control(const CWendlowDlg& dlg, int id)
+    {
+        T* c = dlg.findChild<T*>(QString::number(id));
+        EXPECT_NE(c, nullptr) << id;
+        return c;
+    }
+    static QStringList Items(const QListWidget* list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+        return out;
+    }
+    static void Click(const CWendlowDlg& dlg, int id) { Control<QPushButton>(dlg, id)->click(); }
+
+    testsupport::PrivateHome m_home;
+    QTemporaryDir m_program;
+    QList<Call> m_calls;
+};
+
+TEST_F(MainWindow, ScanListsPatternsInTheirOrder)
 {
+    const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
+    Picture(QStringLiteral("c.png"));
+    Picture(QStringLiteral("b.jpg"));
+    Picture(QStringLiteral("a.bmp"));
+    Picture(QStringLiteral("D.JPG"));
+    QDir(w).mkdir(QStringLiteral("sub.jpg"));  // folders are not pictures
+    {
+        CWendlowDlg dlg;
+        EXPECT_EQ(dlg.Folder(), w);
+        EXPECT_EQ(Control<QLineEdit>(dlg, CWendlowDlg::IDC_FOLDER)->text(), w);
+        QStringList files = Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST));
+        // Pattern order; within "*.jpg" the folder's own order, case-insensitive.
+        ASSERT_EQ(files.size(), 4);
+        EXPECT_EQ(files[0], w + QStringLiteral("a.bmp"));
+        EXPECT_EQ(QSet<QString>(files.begin() + 1, files.begin() + 3), (QSet<QString>{w + QStringLiteral("b.jpg"), w + QStringLiteral("D.JPG")}));
+        EXPECT_EQ(files[3], w + QStringLiteral("c.png"));
+        // The first file is selected and previewed.
+        EXPECT_EQ(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)->currentRow(), 0);
+        EXPECT_TRUE(Control<CImagePreviewCtrl>(dlg, CWendlowDlg::IDC_PREVIEW)->HasPicture());
+    }
+    UseBackend(false);  // a desktop without a picture service: only "*.bmp"
     CWendlowDlg dlg;
-    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Wendlow"));
-    const Qt::WindowFlags flags = dlg.windowFlags();
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
-    EXPECT_FALSE(flags.testFlag(Qt::WindowSystemMenuHint));
-    EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)), QStringList{w + QStringLiteral("a.bmp")});
+}
+
+TEST_F(MainWindow, StoredSettingsShowAndPlayUsesTheBox)
+{
+    RegConfig* config = RegConfig::GetInstance();
+    config->m_iSlideFreq = 100;
+    config->m_iRandomSlide = 1;
+    config->m_iSetWallpaperType = 1;
+    config->m_iAutoSlide = 0;
+    CWendlowDlg dlg;
+    EXPECT_EQ(Control<QLineEdit>(dlg, CWendlowDlg::IDC_FREQBOX)->text(), QStringLiteral("100"));
+    EXPECT_EQ(Control<QSlider>(dlg, CWendlowDlg::IDC_FREQSLIDER)->value(), 60);
+    EXPECT_TRUE(Control<QCheckBox>(dlg, CWendlowDlg::IDC_RANDOM)->isChecked());
+    EXPECT_EQ(Control<QComboBox>(dlg, CWendlowDlg::IDC_STYLE)->currentText(), QStringLiteral("TILE"));
+    EXPECT_EQ(Control<QComboBox>(dlg, CWendlowDlg::IDC_UNIT)->currentText(), QStringLiteral("Seconds"));
+    EXPECT_FALSE(dlg.IsPlaying());
+
+    dlg.show();
+    Click(dlg, CWendlowDlg::IDC_PLAY);
+    EXPECT_TRUE(dlg.IsPlaying());
+    EXPECT_EQ(dlg.TimerPeriodMs(), 100000);
+    EXPECT_EQ(Control<QPushButton>(dlg, CWendlowDlg::IDC_PLAY)->text(), QStringLiteral("Stop"));
+    EXPECT_TRUE(dlg.IsInTray());  // Play hides the window
+    EXPECT_TRUE(SlideShowManager::GetInstance()->IsRandom());
+    EXPECT_EQ(SlideShowManager::GetInstance()->GetStyle(), 1);
+    EXPECT_EQ(config->m_iSlideFreq, 100);  // the box does not store
+
+    Click(dlg, CWendlowDlg::IDC_PLAY);
+    EXPECT_FALSE(dlg.IsPlaying());
+    EXPECT_EQ(Control<QPushButton>(dlg, CWendlowDlg::IDC_PLAY)->text(), QStringLiteral("Play"));
+}
+
+TEST_F(MainWindow, AutoPlayLeavesTheWindowShown)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 1;
+    RegConfig::GetInstance()->m_iSlideFreq = 7;
+    CWendlowDlg dlg;
+    EXPECT_TRUE(dlg.IsPlaying());
+    EXPECT_FALSE(dlg.IsInTray());
+    EXPECT_EQ(dlg.TimerPeriodMs(), 7000);
+}
+
+TEST_F(MainWindow, PeriodIsComputedWideAndClamped)
+{
+    const std::pair<qint64, int> cases[] = {
+        {5, 5000}, {0, 1000}, {-3, 1000}, {2147483, 2147483000}, {2147484, 2147483000}, {qint64(1) << 40, 2147483000},
+    };
+    for (auto [seconds, ms] : cases) EXPECT_EQ(CWendlowDlg::PeriodMs(seconds), ms) << seconds;
+
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    CWendlowDlg dlg;
+    Control<QLineEdit>(dlg, CWendlowDlg::IDC_FREQBOX)->setText(QStringLiteral("  0 seconds"));
+    Click(dlg, CWendlowDlg::IDC_PLAY);
+    EXPECT_EQ(dlg.TimerPeriodMs(), 1000);
+}
+
+TEST_F(MainWindow, SlideListEditing)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString a = Picture(QStringLiteral("a.bmp"));
+    CWendlowDlg dlg;
+    auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
+    const QString working = m_program.path() + QStringLiteral("/Slidelist/tmp.lsl");
+
+    // "Add" with nothing selected still writes the working list.
+    Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)->clearSelection();
+    Click(dlg, CWendlowDlg::IDC_ADD);
+    EXPECT_TRUE(QFile::exists(working));
+    Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)->setCurrentRow(0);
+    Click(dlg, CWendlowDlg::IDC_ADD);
+    Click(dlg, CWendlowDlg::IDC_ADDALL);
+    EXPECT_EQ(Items(slides), (QStringList{a, a}));
+    QStringList saved;
+    ASSERT_TRUE(wendlow::ReadSlideListFile(working, saved));
+    EXPECT_EQ(saved, Items(slides));
+
+    slides->addItem(QStringLiteral("/x/third.png"));
+    slides->setCurrentRow(0);
+    Click(dlg, CWendlowDlg::IDC_UP);  // first stays first
+    EXPECT_EQ(slides->currentRow(), 0);
+    slides->setCurrentRow(2);
+    Click(dlg, CWendlowDlg::IDC_DOWN);  // last stays last
+    EXPECT_EQ(Items(slides).last(), QStringLiteral("/x/third.png"));
+    Click(dlg, CWendlowDlg::IDC_UP);
+    EXPECT_EQ(Items(slides), (QStringList{a, QStringLiteral("/x/third.png"), a}));
+    EXPECT_EQ(slides->currentRow(), 1);
+
+    // Set Wallpaper hands the selected slide and style to the setter.
+    Control<QComboBox>(dlg, CWendlowDlg::IDC_STYLE)->setCurrentIndex(2);
+    Click(dlg, CWendlowDlg::IDC_SETWALLPAPER);
+    ASSERT_EQ(m_calls.size(), 0);  // "/x/third.png" does not exist: nothing is set
+    slides->setCurrentRow(0);
+    Click(dlg, CWendlowDlg::IDC_SETWALLPAPER);
+    ASSERT_EQ(m_calls.size(), 1);
+    EXPECT_EQ(m_calls[0].path, a);
+    EXPECT_EQ(m_calls[0].style, WallpaperStyle::Stretch);
+    EXPECT_EQ(RegConfig::GetInstance()->m_iSetWallpaperType, 2);
+
+    Click(dlg, CWendlowDlg::IDC_REMOVE);
+    EXPECT_EQ(slides->count(), 2);
+    EXPECT_FALSE(slides->currentItem() && slides->currentItem()->isSelected());
+    Click(dlg, CWendlowDlg::IDC_REMOVEALL);
+    EXPECT_EQ(slides->count(), 0);
+    ASSERT_TRUE(wendlow::ReadSlideListFile(working, saved));
+    EXPECT_EQ(saved.size(), 2);  // removing does not write the working list
+
+    testsupport::MessageCapture capture;
+    Click(dlg, CWendlowDlg::IDC_SAVELIST);
+    ASSERT_EQ(capture.boxes().size(), 1);
+    EXPECT_EQ(capture.boxes()[0].text, QStringLiteral("Can not save empty list."));
+    EXPECT_EQ(capture.boxes()[0].caption, QStringLiteral("Wendlow"));
+}
+
+TEST_F(MainWindow, OpenAndSaveLists)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    CWendlowDlg dlg;
+    auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
+    const QString list = m_program.path() + QStringLiteral("/mine.lsl");
+    ASSERT_TRUE(wendlow::WriteSlideListFile(list, {QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg"), QStringLiteral("/p/3.jpg")}));
+    dlg.m_pickOpenList = [&] { return list; };
+    Click(dlg, CWendlowDlg::IDC_OPENLIST);
+    EXPECT_EQ(slides->count(), 3);
+    EXPECT_EQ(slides->currentRow(), 0);
+
+    const QString copy = m_program.path() + QStringLiteral("/copy.lsl");
+    dlg.m_pickSaveList = [&] { return copy; };
+    Click(dlg, CWendlowDlg::IDC_SAVELIST);
+    QStringList back;
+    ASSERT_TRUE(wendlow::ReadSlideListFile(copy, back));
+    EXPECT_EQ(back, Items(slides));
+
+    testsupport::MessageCapture capture;
+    dlg.m_pickSaveList = [&] { return m_program.path() + QStringLiteral("/no/such/folder/x.lsl"); };
+    Click(dlg, CWendlowDlg::IDC_SAVELIST);
+    ASSERT_EQ(capture.boxes().size(), 1);
+    EXPECT_EQ(capture.boxes()[0].text, QStringLiteral("Can not open file!"));
+}
+
+TEST_F(MainWindow, DeletingTheOnlyFileKeepsThePreview)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString a = Picture(QStringLiteral("a.bmp"));
+    CWendlowDlg dlg;
+    auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
+    auto* preview = Control<CImagePreviewCtrl>(dlg, CWendlowDlg::IDC_PREVIEW);
+    ASSERT_TRUE(preview->HasPicture());
+    const QImage shown = preview->DisplayImage();
+
+    testsupport::MessageCapture capture(kestrune::MsgResult::No);
+    Click(dlg, CWendlowDlg::IDC_DELETE);
+    ASSERT_EQ(capture.boxes().size(), 1);
+    EXPECT_EQ(capture.boxes()[0].text, QStringLiteral("Are you sure delete this wallpaper?"));
+    EXPECT_EQ(capture.boxes()[0].caption, QStringLiteral("Delete wallpaper"));
+    EXPECT_TRUE(QFile::exists(a));
+
+    capture.setAnswer(kestrune::MsgResult::Yes);
+    Click(dlg, CWendlowDlg::IDC_DELETE);
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_EQ(files->count(), 0);
+    EXPECT_EQ(preview->DisplayImage(), shown);
+}
+
+TEST_F(MainWindow, BrowseAppendsASeparatorAlways)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    CWendlowDlg dlg;
+    dlg.m_pickFolder = [] { return QStringLiteral("/"); };
+    Click(dlg, CWendlowDlg::IDC_BROWSE);
+    EXPECT_EQ(dlg.Folder(), QStringLiteral("//"));
+    dlg.m_pickFolder = [] { return QString(); };  // cancelled
+    Click(dlg, CWendlowDlg::IDC_BROWSE);
+    EXPECT_EQ(dlg.Folder(), QStringLiteral("//"));
+}
+
+TEST_F(MainWindow, EnterEndsTheWindowAndEscDoesNot)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    CWendlowDlg dlg;
+    dlg.show();
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(dlg.isVisible());
+    QTest::keyClick(Control<QLineEdit>(dlg, CWendlowDlg::IDC_FREQBOX), Qt::Key_Return);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(MainWindow, CloseAndOkHideAndRestoreKeepsThePlace)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    CWendlowDlg dlg;
+    dlg.show();
+    const SRect centred = dlg.SavedRect();
+    EXPECT_FALSE(centred.IsRectEmpty());
+    dlg.close();
+    EXPECT_TRUE(dlg.IsInTray());
+    dlg.RestoreFromTray();
+    EXPECT_FALSE(dlg.IsInTray());
+    Click(dlg, CWendlowDlg::IDC_OK);
+    EXPECT_TRUE(dlg.IsInTray());
+    dlg.OnActivateInstance();
+    EXPECT_FALSE(dlg.IsInTray());
+    EXPECT_EQ(SRect::FromQRect(dlg.geometry()), dlg.SavedRect());
+    Click(dlg, CWendlowDlg::IDC_OK);
+    dlg.RestoreFromTray();
+    EXPECT_EQ(SRect::FromQRect(dlg.geometry()), dlg.SavedRect());
+}
+
+TEST_F(MainWindow, TrayIconAndMenu)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    CWendlowDlg dlg;
+    ASSERT_NE(dlg.TrayIcon(), nullptr);
+    EXPECT_EQ(dlg.TrayIcon()->toolTip(), QStringLiteral("Lindquayd"));
+    EXPECT_FALSE(dlg.TrayIcon()->icon().isNull());
+    QStringList texts;
+    for (QAction* a : dlg.TrayMenu()->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&Configure Wendlow"), QStringLiteral("&About Wendlow"), QStringLiteral("-"),
+                                  QStringLiteral("E&xit Wendlow")}));
+    EXPECT_EQ(dlg.TrayMenu()->defaultAction(), dlg.TrayMenu()->actions().first());
+
+    int abouts = 0;
+    dlg.m_runAbout = [&] { ++abouts; };
+    dlg.TrayMenu()->actions()[1]->trigger();
+    EXPECT_EQ(abouts, 1);
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    dlg.TrayMenu()->actions()[3]->trigger();
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(MainWindow, SliderStoresOnlyOnRelease)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    CWendlowDlg dlg;
+    auto* slider = Control<QSlider>(dlg, CWendlowDlg::IDC_FREQSLIDER);
+    slider->setValue(33);  // keyboard or wheel: the box follows, the setting does not
+    EXPECT_EQ(Control<QLineEdit>(dlg, CWendlowDlg::IDC_FREQBOX)->text(), QStringLiteral("33"));
+    EXPECT_EQ(RegConfig::GetInstance()->m_iSlideFreq, 10);
+    emit slider->sliderReleased();
+    EXPECT_EQ(RegConfig::GetInstance()->m_iSlideFreq, 33);
+    Control<QCheckBox>(dlg, CWendlowDlg::IDC_RANDOM)->click();
+    EXPECT_EQ(RegConfig::GetInstance()->m_iRandomSlide, 1);
+}
+
+TEST_F(MainWindow, OptionsWindow)
+{
+    {
+        COptionDlg dlg;  // first run: the defaults
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Options"));
+        EXPECT_TRUE(dlg.findChild<QCheckBox*>(QStringLiteral("1000"))->isChecked());
+        EXPECT_TRUE(dlg.findChild<QRadioButton*>(QStringLiteral("1102"))->isChecked());
+        EXPECT_TRUE(dlg.findChild<QCheckBox*>(QStringLiteral("1001"))->isChecked());
+        dlg.findChild<QCheckBox*>(QStringLiteral("1000"))->click();
+        EXPECT_FALSE(dlg.findChild<QRadioButton*>(QStringLiteral("1102"))->isEnabled());
+        EXPECT_FALSE(dlg.findChild<QRadioButton*>(QStringLiteral("1113"))->isEnabled());
+        dlg.findChild<QCheckBox*>(QStringLiteral("1001"))->click();
+        dlg.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    }
+    EXPECT_EQ(RegConfig::GetInstance()->m_iStartup, 0);
+    EXPECT_EQ(RegConfig::GetInstance()->m_iThisUser, 1);
+    EXPECT_EQ(RegConfig::GetInstance()->m_iAutoSlide, 0);
+    EXPECT_FALSE(QFile::exists(m_home.configHome() + QStringLiteral("/autostart/Wendlow.desktop")));
+
+    {
+        COptionDlg dlg;
+        dlg.findChild<QCheckBox*>(QStringLiteral("1000"))->click();
+        dlg.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    }
+    EXPECT_TRUE(QFile::exists(m_home.configHome() + QStringLiteral("/autostart/Wendlow.desktop")));
+    {
+        COptionDlg dlg;  // Cancel changes nothing
+        dlg.findChild<QCheckBox*>(QStringLiteral("1000"))->click();
+        dlg.findChild<QPushButton*>(QStringLiteral("2"))->click();
+    }
+    EXPECT_EQ(RegConfig::GetInstance()->m_iStartup, 1);
+    EXPECT_TRUE(QFile::exists(m_home.configHome() + QStringLiteral("/autostart/Wendlow.desktop")));
+}
+
+TEST_F(MainWindow, AboutBox)
+{
+    CAboutDlg about;
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About Wendlow"));
+    QStringList texts;
+    for (const QLabel* l : about.findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Wendlow Version 1.0")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Version 1.0.1 (Build 20)")));
 }
 
 } // namespace
