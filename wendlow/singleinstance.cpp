@@ -41,6 +41,11 @@ QString SingleInstance::DefaultKey()
 SingleInstance::SingleInstance(QString key, QObject* parent)
     : QObject(parent), m_key(key.isEmpty() ? DefaultKey() : std::move(key))
 {
+#ifndef Q_OS_WIN
+    // The socket lives beside the lock in the user's own runtime folder, out of the
+    // shared temporary folder where anyone could take the name first.
+    m_key = LockFolder() + u'/' + m_key;
+#endif
 }
 
 SingleInstance::~SingleInstance()
@@ -50,7 +55,11 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::TryBecomePrimary()
 {
+#ifdef Q_OS_WIN
     m_lock = std::make_unique<QLockFile>(LockFolder() + u'/' + m_key + QStringLiteral(".lock"));
+#else
+    m_lock = std::make_unique<QLockFile>(m_key + QStringLiteral(".lock"));
+#endif
     // A lock whose owner died is stale at once; QLockFile checks the process.
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(100)) {

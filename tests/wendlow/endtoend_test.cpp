@@ -1,0 +1,136 @@
+// The real program on a private Xvfb display, with the X11 root-window route: it
+// plays a three-picture slide list at one second and the root window shows each
+// picture in turn.
+#include "private_environment.h"
+
+#include "kestrune/imagekit.h"
+#include "kestrune/regconfig.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// A private X server; stops with the object.
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        // Xvfb picks a free display itself and tells us its number.
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                                               QStringLiteral("0"), QStringLiteral("1280x1024x24")});
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 15000 && !m_server.canReadLine() && m_server.state() != QProcess::NotRunning)
+            m_server.waitForReadyRead(100);
+        if (!m_server.canReadLine()) return;
+        m_name = QStringLiteral(":") + QString::fromLatin1(m_server.readLine().trimmed());
+        m_display = XOpenDisplay(m_name.toLatin1().constData());
+    }
+    ~PrivateDisplay()
+    {
+        if (m_display) XCloseDisplay(m_display);
+        m_server.terminate();  // lets the server remove its lock file
+        if (!m_server.waitForFinished(5000)) m_server.kill();
+    }
+    bool ok() const { return m_display != nullptr; }
+    QString name() const { return m_name; }
+    QRgb RootPixel(int x, int y) const
+    {
+        XImage* img = XGetImage(m_display, DefaultRootWindow(m_display), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!img) return 0;
+        const unsigned long p = XGetPixel(img, 0, 0);
+        XDestroyImage(img);
+        return qRgb(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF));
+    }
+
+private:
+    QProcess m_server;
+    QString m_name;
+    Display* m_display = nullptr;
+};
+
+int Nearest(QRgb c, const QList<QColor>& colours)
+{
+    for (int i = 0; i < colours.size(); ++i) {
+        if (std::abs(qRed(c) - colours[i].red()) < 40 && std::abs(qGreen(c) - colours[i].green()) < 40 &&
+            std::abs(qBlue(c) - colours[i].blue()) < 40)
+            return i;
+    }
+    return -1;
+}
+
+TEST(EndToEnd, PlaysTheSlideListOnTheRootWindow)
+{
+    PrivateDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    testsupport::PrivateHome home;
+
+    // A program folder of its own: the program, its libraries, pictures and list.
+    QTemporaryDir program;
+    const QString bin = QStringLiteral(WENDLOW_PROGRAM_DIR);
+    for (const QString& name : QDir(bin).entryList({QStringLiteral("Wendlow"), QStringLiteral("lib*.so*")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(bin + u'/' + name, program.filePath(name))) << name.toStdString();
+    QFile::setPermissions(program.filePath(QStringLiteral("Wendlow")), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+    QDir(program.path()).mkpath(QStringLiteral("Wallpaper"));
+    QDir(program.path()).mkpath(QStringLiteral("Slidelist"));
+    const QList<QColor> colours{QColor(220, 30, 30), QColor(30, 200, 40), QColor(30, 40, 220)};
+    QByteArray list = "3\n";
+    for (int i = 0; i < 3; ++i) {
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(colours[i]);
+        const QString path = program.filePath(QStringLiteral("Wallpaper/%1.jpg").arg(i));
+        ASSERT_TRUE(kestrune::EncodeImageFile(img, path));
+        list += path.toUtf8() + '\n';
+    }
+    QFile lsl(program.filePath(QStringLiteral("Slidelist/tmp.lsl")));
+    ASSERT_TRUE(lsl.open(QIODevice::WriteOnly));
+    lsl.write(list);
+    lsl.close();
+    {
+        RegConfig config;  // same private home as the child
+        config.ReadData();
+        config.m_iSlideFreq = 1;
+        config.m_iAutoSlide = 1;
+        config.m_iSetWallpaperType = 2;
+        config.SaveData();
+    }
+
+    QProcess wendlow;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("WENDLOW_DESKTOP"), QStringLiteral("x11"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    wendlow.setProcessEnvironment(env);
+    wendlow.start(program.filePath(QStringLiteral("Wendlow")), {});
+    ASSERT_TRUE(wendlow.waitForStarted());
+
+    // Watch a corner the window does not cover.
+    QList<int> seen;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000 && seen.size() < 4 && wendlow.state() == QProcess::Running) {
+        const int c = Nearest(display.RootPixel(2, 2), colours);
+        if (c >= 0 && (seen.isEmpty() || seen.last() != c)) seen.append(c);
+        QThread::msleep(100);
+    }
+    const QRgb last = display.RootPixel(2, 2);
+    wendlow.kill();
+    wendlow.waitForFinished();
+    ASSERT_GE(seen.size(), 3) << "colours seen: " << seen.size() << ", root now " << std::hex << last << "; program said: "
+                              << wendlow.readAllStandardError().left(2000).toStdString();
+    EXPECT_EQ(seen.mid(0, 3), (QList<int>{0, 1, 2}));
+}
+
+} // namespace
