@@ -45,7 +45,7 @@ QString GifError(int code)
     case D_GIF_ERR_READ_FAILED:
     case D_GIF_ERR_EOF_TOO_SOON: return QStringLiteral("truncated data");
     case D_GIF_ERR_NOT_GIF_FILE: return QStringLiteral("not a GIF file");
-    case D_GIF_ERR_NO_SCRN_DSCR: return QStringLiteral("missing screen descriptor");
+    case D_GIF_ERR_NO_SCRN_DSCR: return QStringLiteral("unreadable screen descriptor");
     case D_GIF_ERR_NO_IMAG_DSCR: return QStringLiteral("missing image descriptor");
     case D_GIF_ERR_WRONG_RECORD: return QStringLiteral("unknown record type");
     case D_GIF_ERR_DATA_TOO_BIG: return QStringLiteral("more pixel data than the frame holds");
