@@ -42,7 +42,7 @@ std::unique_ptr<JxlDecoder, DecoderDeleter> Open(QByteArrayView data, int events
         error = QStringLiteral("cannot set up the decoder");
         return nullptr;
     }
-    JxlDecoderCloseInput(dec.get());
+    // The input stays open: a decoder that asks for more then means a cut file.
     return dec;
 }
 
