@@ -1,0 +1,4 @@
+# JPEG 2000 (OpenJPEG), WebP (libwebp) and SVG (Qt SVG, our own inflating and filtering).
+wendlow_add_fuzzer(fuzz_jpeg2000 jpeg2000_fuzz.cpp)
+wendlow_add_fuzzer(fuzz_webp webp_fuzz.cpp)
+wendlow_add_fuzzer(fuzz_svg svg_fuzz.cpp)
