@@ -17,6 +17,9 @@ PACKAGES=(
   libx11-dev libxcb1-dev
   # tests
   locales googletest libgtest-dev libgmock-dev xvfb xauth x11-utils
+  # desktop services the wallpaper tests run privately: session bus, GSettings with
+  # the GNOME, Cinnamon and MATE schemas, xfconf; gio launches the autostart entry
+  dbus libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3
   # benchmarks
   libbenchmark-dev
 )

@@ -167,7 +167,9 @@ std::unique_ptr<WallpaperBackend> CreateBackend(DesktopKind kind, std::shared_pt
         return CreateGSettingsBackend(kind, std::move(runner));
     case DesktopKind::Xfce: {
         QString monitor;
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::primaryScreen()) {
+        // Only an X11 screen's name is the monitor name xfdesktop uses.
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+            QGuiApplication::platformName() == QLatin1String("xcb") && QGuiApplication::primaryScreen()) {
             monitor = QGuiApplication::primaryScreen()->name();
         }
         return CreateXfceBackend(std::move(runner), monitor);

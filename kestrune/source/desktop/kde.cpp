@@ -28,8 +28,8 @@ public:
             "    d.writeConfig(\"Image\", %1);\n"
             "    d.writeConfig(\"FillMode\", %2);\n"
             "}\n")
-            .arg(JavaScriptStringLiteral(FileUri(path)))
-            .arg(fillMode);
+            // One pass: the URI's own "%0A" must not be taken for a place marker.
+            .arg(JavaScriptStringLiteral(FileUri(path)), QString::number(fillMode));
         QDBusConnection bus = m_connectionName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(m_connectionName);
         if (!bus.isConnected()) {
             error = QStringLiteral("no D-Bus session bus to reach the Plasma shell");

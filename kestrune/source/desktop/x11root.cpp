@@ -292,7 +292,7 @@ xcb_pixmap_t PixmapProperty(xcb_connection_t* c, xcb_window_t root, xcb_atom_t a
 bool CheckRequest(xcb_connection_t* c, xcb_void_cookie_t cookie, const char* what, QString& error)
 {
     if (xcb_generic_error_t* e = xcb_request_check(c, cookie)) {
-        error = QStringLiteral("X server error %1 in %2").arg(e->error_code).arg(QLatin1String(what));
+        error = QStringLiteral("X server error %1 in %2").arg(QString::number(e->error_code), QLatin1String(what));
         std::free(e);
         return false;
     }

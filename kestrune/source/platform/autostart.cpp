@@ -191,7 +191,11 @@ QByteArray XdgAutostartEntry::DesktopFileText(const QString& programPath)
         "Type=Application\n"
         "Name=Wendlow\n"
         "Comment=Changes the desktop wallpaper from a slide list\n");
-    text += QStringLiteral("Exec=") + EscapeDesktopString(QuoteExecArgument(programPath)) + u'\n';
+    // GLib looks for the program under its name before "%%" becomes "%", and so finds
+    // no program whose path holds a '%': such a path is handed to env instead.
+    QString exec = QuoteExecArgument(programPath);
+    if (programPath.contains(u'%')) exec.prepend(QStringLiteral("/usr/bin/env "));
+    text += QStringLiteral("Exec=") + EscapeDesktopString(exec) + u'\n';
     text += QStringLiteral("Terminal=false\n"
                            "X-GNOME-Autostart-enabled=true\n");
     return text.toUtf8();

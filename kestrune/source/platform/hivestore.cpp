@@ -507,7 +507,8 @@ SystemError HiveFileStore::DeleteValue(RegRoot root, const QString& key, const Q
 {
     SystemError error;
     const std::optional<Hive> hive = ReadHive(root, error);
-    if (error.failed()) return error;
+    // No folder where the hive would be: there is nothing to delete either.
+    if (error.failed() && error.code != ENOTDIR) return error;
     if (!hive || !hive->Find(key, name)) return {};  // nothing to delete: already as wanted
     return ModifyHive(root, [&](Hive& h) { return h.RemoveValue(key, name); });
 }
@@ -516,7 +517,7 @@ SystemError HiveFileStore::DeleteKey(RegRoot root, const QString& key)
 {
     SystemError error;
     std::optional<Hive> hive = ReadHive(root, error);
-    if (error.failed()) return error;
+    if (error.failed() && error.code != ENOTDIR) return error;
     if (!hive || !Hive(*hive).RemoveKey(key)) return {};
     return ModifyHive(root, [&](Hive& h) { return h.RemoveKey(key); });
 }

@@ -41,7 +41,7 @@ void ReportRegistryError(const QString& operation, const SystemError& error)
 {
     if (!error.failed()) return;
     KTRACE() << "settings store:" << operation << "failed:" << error.code << error.text;
-    ShowMessageBox(error.text, QStringLiteral("Utility Class Error in %1 (%2)").arg(operation).arg(error.code),
+    ShowMessageBox(error.text, QStringLiteral("Utility Class Error in %1 (%2)").arg(operation, QString::number(error.code)),
                    MsgButtons::Ok, MsgIcon::None);
 }
 
