@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 512 * 1024) return 0;
+    // Only this format's files: the time goes to its reader, not to other types' sniffing.
+    if (size < 4 || (std::memcmp(data, "II", 2) != 0 && std::memcmp(data, "MM", 2) != 0)) return 0;
     // A small budget: hostile headers must be refused before anything is allocated.
     kestrune::DecodeRequest request;
     request.maxPixels = 4 * 1024 * 1024;

@@ -221,11 +221,13 @@ std::map<int, std::uint32_t> Tags(const QByteArray& tiff)
     return tags;
 }
 
-// A one-strip file: header, pixel data at offset 8, then the directory. LONG values.
+// A one-strip (or, with TileWidth, one-tile) file: header, pixel data at offset 8,
+// then the directory. LONG values.
 QByteArray MakeTiff(std::map<int, std::uint32_t> tags, const QByteArray& pixels)
 {
-    tags.emplace(273, 8);  // StripOffsets
-    tags.emplace(279, std::uint32_t(pixels.size()));
+    const bool tiled = tags.count(322) != 0;
+    tags.emplace(tiled ? 324 : 273, 8);  // TileOffsets / StripOffsets
+    tags.emplace(tiled ? 325 : 279, std::uint32_t(pixels.size()));
     QByteArray out("II*\0", 4);
     PutU32le(out, std::uint32_t(8 + pixels.size()));
     out += pixels;
@@ -291,9 +293,9 @@ TEST(TiffCodec, RoundTrips)
         const std::map<int, std::uint32_t> tags = Tags(bytes);
         EXPECT_EQ(tags.at(259), 8u);  // Deflate
         EXPECT_EQ(tags.at(277), std::uint32_t(c.samples));
-        // About 64 KiB of pixels per strip.
+        // About 64 KiB of pixels per strip (no more rows than the picture has).
         const std::uint32_t rowBytes = std::uint32_t(c.image.width() * c.samples);
-        EXPECT_EQ(tags.at(278), std::max(1u, 65536 / rowBytes));
+        EXPECT_EQ(tags.at(278), std::min(std::uint32_t(c.image.height()), std::max(1u, 65536 / rowBytes)));
         const DecodeResult r = DecodeImageData(bytes);
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         EXPECT_EQ(r.image.format(), c.samples == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -335,6 +337,26 @@ TEST(TiffCodec, DamagedFilesGiveErrors)
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.error.startsWith(QStringLiteral("damaged.tif: TIFF: "))) << r.error.toStdString();
     }
+}
+
+TEST(TiffCodec, TileFarLargerThanThePictureIsRefused)
+{
+    // 10 x 10 in one Deflate tile of 16384 x 16384: libtiff would want 800 MB for it.
+    std::map<int, std::uint32_t> tags = RgbTags(10, 10);
+    tags.erase(278);
+    tags[259] = 8;
+    tags[322] = 16384;
+    tags[323] = 16384;
+    const DecodeResult r = DecodeImageData(MakeTiff(tags, qCompress(QByteArray(10 * 10 * 3, 0)).mid(4)));
+    EXPECT_TRUE(r.error.endsWith(QStringLiteral("tile size 16384 x 16384 does not fit a 10 x 10 picture"))) << r.error.toStdString();
+    // A tile somewhat larger than the picture is ordinary.
+    tags[322] = 16;
+    tags[323] = 16;
+    const QByteArray tile = qCompress(QByteArray(16 * 16 * 3, '\x30')).mid(4);
+    const DecodeResult ok = DecodeImageData(MakeTiff(tags, tile));
+    ASSERT_TRUE(ok.ok()) << ok.error.toStdString();
+    EXPECT_EQ(ok.image.size(), QSize(10, 10));
+    EXPECT_EQ(ok.image.pixel(9, 9), qRgb(0x30, 0x30, 0x30));
 }
 
 TEST(TiffCodec, UnsupportedCompressionIsNamed)

@@ -375,6 +375,18 @@ public:
             return false;
         }
         if (!CheckDimensions(l.width, l.height, maxPixels, error)) return false;
+        if (TIFFIsTiled(tif.get())) {
+            // libtiff allocates a whole tile at a time: one far larger than the picture
+            // is a hostile file, not a picture worth that memory.
+            std::uint32_t tileW = 0, tileH = 0;
+            TIFFGetField(tif.get(), TIFFTAG_TILEWIDTH, &tileW);
+            TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &tileH);
+            if (tileW == 0 || tileH == 0 ||
+                qint64(tileW) * tileH > std::max<qint64>(qint64(l.width) * l.height * 4, qint64(1) << 20)) {
+                error = QStringLiteral("tile size %1 x %2 does not fit a %3 x %4 picture").arg(tileW).arg(tileH).arg(l.width).arg(l.height);
+                return false;
+            }
+        }
         if (!TIFFIsCODECConfigured(l.compression)) {
             error = QStringLiteral("unsupported compression %1").arg(l.compression);
             return false;
@@ -443,26 +455,32 @@ public:
         TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
         TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
         // About 64 KiB of raw pixels per strip: small enough to decode piecemeal.
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, std::uint32_t(std::max<qint64>(1, 65536 / rowBytes)));
+        const int rowsPerStrip = int(std::clamp<qint64>(65536 / rowBytes, 1, h));
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, std::uint32_t(rowsPerStrip));
         if (alpha) {
             const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
             TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
         }
-        std::unique_ptr<unsigned char[]> row(new (std::nothrow) unsigned char[size_t(rowBytes)]);
-        if (!row) {
+        // Whole strips at a time: libtiff then compresses each in one call (with
+        // libdeflate where it has it), several times faster than row by row.
+        std::unique_ptr<unsigned char[]> strip(new (std::nothrow) unsigned char[size_t(rowBytes * rowsPerStrip)]);
+        if (!strip) {
             error = QStringLiteral("out of memory");
             return false;
         }
-        for (int y = 0; y < h; ++y) {
-            const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            unsigned char* d = row.get();
-            for (int x = 0; x < w; ++x) {
-                *d++ = std::uint8_t(qRed(p[x]));
-                *d++ = std::uint8_t(qGreen(p[x]));
-                *d++ = std::uint8_t(qBlue(p[x]));
-                if (alpha) *d++ = std::uint8_t(qAlpha(p[x]));
+        for (int top = 0, index = 0; top < h; top += rowsPerStrip, ++index) {
+            const int rows = std::min(rowsPerStrip, h - top);
+            unsigned char* d = strip.get();
+            for (int y = top; y < top + rows; ++y) {
+                const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                for (int x = 0; x < w; ++x) {
+                    *d++ = std::uint8_t(qRed(p[x]));
+                    *d++ = std::uint8_t(qGreen(p[x]));
+                    *d++ = std::uint8_t(qBlue(p[x]));
+                    if (alpha) *d++ = std::uint8_t(qAlpha(p[x]));
+                }
             }
-            if (TIFFWriteScanline(t, row.get(), std::uint32_t(y), 0) < 0) {
+            if (TIFFWriteEncodedStrip(t, std::uint32_t(index), strip.get(), tmsize_t(rowBytes * rows)) < 0) {
                 error = Message(messages, "cannot write");
                 return false;
             }
