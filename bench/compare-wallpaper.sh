@@ -2,15 +2,16 @@
 # Wallpaper setting on a private 1920 x 1080 Xvfb display: our X11 root-window route
 # ("kestrune wallpaper") against xwallpaper, feh --bg-* and hsetroot, in the same
 # run, for a 6000 x 4000 and a 1920 x 1080 JPEG in the three styles. Wall time is
-# the mean of hyperfine runs (whole process: start, decode, scale, upload); peak
-# memory is the maximum resident set from /usr/bin/time. Prints ours / peer ratios.
+# the mean of hyperfine runs (whole process: start, decode, scale, upload), CPU time
+# its user + system mean (steadier on a busy machine); peak memory is the maximum
+# resident set from /usr/bin/time. Prints ours / peer ratios.
 set -euo pipefail
 build=${1:-build/release}
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/../scripts/install-bench-deps.sh"
 source "$here/../scripts/xvfb.sh"
 
-ours="$build/bin/kestrune"
+ours=${KESTRUNE:-$build/bin/kestrune}
 [ -x "$ours" ] || { echo "compare-wallpaper: $ours is not built" >&2; exit 1; }
 data="$build/bench-data"
 mkdir -p "$data"
@@ -36,15 +37,16 @@ csv="$data/wallpaper.csv"
 measure() { # name, command...
   local name=$1; shift
   hyperfine -N --style none --warmup 1 --runs "$runs" --export-csv "$data/one.csv" -- "$*" >/dev/null 2>&1
-  local mean peak
+  local mean cpu peak
   mean=$(awk -F, 'NR==2 {printf "%.1f", $2 * 1000}' "$data/one.csv")
-  peak=$( { /usr/bin/time -f '%M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
-  peak=$(awk -v k="$peak" 'BEGIN {printf "%.1f", k / 1024}')
-  echo "$name,$mean,$peak" >> "$csv"
-  printf '  %-34s %8s ms %8s MiB\n' "$name" "$mean" "$peak"
+  cpu=$(awk -F, 'NR==2 {printf "%.1f", ($5 + $6) * 1000}' "$data/one.csv")
+  /usr/bin/time -f '%M' -o "$data/peak" "$@" >/dev/null 2>&1 || true
+  peak=$(awk 'END {printf "%.1f", $1 / 1024}' "$data/peak")
+  echo "$name,$mean,$cpu,$peak" >> "$csv"
+  printf '  %-34s %8s ms %8s ms CPU %8s MiB\n' "$name" "$mean" "$cpu" "$peak"
 }
 
-echo "set as wallpaper on a 1920 x 1080 display (mean of $runs runs; peak resident memory):"
+echo "set as wallpaper on a 1920 x 1080 display (mean wall and CPU time of $runs runs; peak resident memory):"
 for size in 6000x4000 1920x1080; do
   J="$data/photo-$size.jpg"
   for style in center tile stretch; do
@@ -65,8 +67,8 @@ for size in 6000x4000 1920x1080; do
   for style in center tile stretch; do
     for peer in xwallpaper feh hsetroot; do
       awk -F, -v a="ours-$size-$style" -v b="$peer-$size-$style" \
-        '$1==a {t=$2; m=$3} $1==b {pt=$2; pm=$3}
-         END {printf "  %-34s time %5.2f  memory %5.2f\n", a " / " substr(b, 1, index(b, "-") - 1), t / pt, m / pm}' "$csv"
+        '$1==a {t=$2; c=$3; m=$4} $1==b {pt=$2; pc=$3; pm=$4}
+         END {printf "  %-34s time %5.2f  CPU %5.2f  memory %5.2f\n", a " / " substr(b, 1, index(b, "-") - 1), t / pt, c / pc, m / pm}' "$csv"
     done
   done
 done

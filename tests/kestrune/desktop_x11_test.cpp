@@ -229,6 +229,35 @@ TEST_P(X11Test, StretchCoversTheWholeScreen)
     }
 }
 
+// A picture twice the screen's size: every screen pixel is the mean of the 2 x 2
+// picture pixels it covers.
+TEST_P(X11Test, StretchDownAveragesTheCoveredArea)
+{
+    QImage gradient(640, 400, QImage::Format_RGB32);
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 640; ++x) gradient.setPixel(x, y, qRgb(x * 255 / 639, y * 255 / 399, (x + y) % 7 * 30));
+    }
+    bool jpeg = false;
+    const QString path = desktoptest::WriteKitPicture(gradient, home.home() + QStringLiteral("/gradient"), &jpeg);
+    ASSERT_FALSE(jpeg) << "the fine pattern needs a lossless picture type";
+    ASSERT_TRUE(set(path, WallpaperStyle::Stretch));
+    const QImage root = reader->root();
+    for (int y = 0; y < 200; y += 7) {
+        for (int x = 0; x < 320; x += 9) {
+            int r = 0, g = 0, b = 0;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const QRgb p = gradient.pixel(2 * x + dx, 2 * y + dy);
+                    r += qRed(p);
+                    g += qGreen(p);
+                    b += qBlue(p);
+                }
+            }
+            expectColour(root, x, y, QColor((r + 2) / 4, (g + 2) / 4, (b + 2) / 4), "mean");
+        }
+    }
+}
+
 TEST_P(X11Test, BothAtomsNameAPixmapThatOutlivesUsAndReplacesTheLastOne)
 {
     ASSERT_TRUE(set(small, WallpaperStyle::Stretch));

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace kestrune::desktop {
@@ -120,7 +121,8 @@ class ImageSender {
 public:
     ImageSender(xcb_connection_t* c, const PixelFormat& f) : m_c(c), m_f(f)
     {
-        m_maxBytes = qint64(xcb_get_maximum_request_length(c)) * 4 - 64;
+        // Requests of at most 1 MiB: the strip buffer stays small, the server busy.
+        m_maxBytes = std::min<qint64>(qint64(xcb_get_maximum_request_length(c)) * 4 - 64, 1 << 20);
     }
 
     template <typename RowSource>
@@ -165,25 +167,26 @@ private:
     std::vector<xcb_void_cookie_t> m_cookies;
 };
 
-// Area-averaging reduction of an image to a smaller (or equal) size, row by row:
+// Area-averaging reduction of a picture to a smaller (or equal) size, row by row:
 // the output never exists whole, each finished row goes straight to the sender.
+// Weights are fixed point and sum to 65536 per output pixel, so a flat colour stays
+// exactly that colour. Source rows are asked for once each, top to bottom, so a
+// decoder could hand them over as it produces them.
 class RowReducer {
 public:
-    RowReducer(const QImage& source, int width, int height) : m_src(source), m_dw(width), m_dh(height)
+    using RowSource = std::function<const quint32*(int)>;
+
+    RowReducer(QSize source, RowSource rows, int width, int height)
+        : m_rows(std::move(rows)), m_sw(source.width()), m_sh(source.height()), m_dw(width), m_dh(height)
     {
-        m_sw = source.width();
-        m_sh = source.height();
-        // Column spans: output x covers [x*sw, (x+1)*sw) in units of 1/dw source pixel.
         m_colStart.resize(size_t(m_dw) + 1);
         for (int x = 0; x < m_dw; ++x) {
-            const qint64 begin = qint64(x) * m_sw;
-            const qint64 end = begin + m_sw;
             m_colStart[size_t(x)] = int(m_colIndex.size());
-            for (qint64 i = begin / m_dw; i * m_dw < end && i < m_sw; ++i) {
-                const qint64 lo = std::max(begin, i * m_dw);
-                const qint64 hi = std::min(end, (i + 1) * m_dw);
-                m_colIndex.push_back(int(i));
-                m_colWeight.push_back(quint32(hi - lo));
+            std::vector<std::pair<int, quint32>> span;
+            Weights(x, m_sw, m_dw, span);
+            for (const auto& [index, weight] : span) {
+                m_colIndex.push_back(index);
+                m_colWeight.push_back(weight);
             }
         }
         m_colStart[size_t(m_dw)] = int(m_colIndex.size());
@@ -196,46 +199,68 @@ public:
     const quint32* Row(int y)
     {
         std::fill(m_acc.begin(), m_acc.end(), 0u);
-        const qint64 begin = qint64(y) * m_sh;
-        const qint64 end = begin + m_sh;
-        for (qint64 j = begin / m_dh; j * m_dh < end && j < m_sh; ++j) {
-            const quint32 wy = quint32(std::min(end, (j + 1) * m_dh) - std::max(begin, j * m_dh));
-            const quint32* in = reinterpret_cast<const quint32*>(m_src.constScanLine(int(j)));
-            ReduceRow(in);
-            for (size_t k = 0; k < m_acc.size(); ++k) m_acc[k] += wy * m_hrow[k];
+        std::vector<std::pair<int, quint32>> rows;
+        Weights(y, m_sh, m_dh, rows);
+        for (const auto& [j, wy] : rows) {
+            if (j != m_reducedRow) {
+                ReduceRow(m_rows(j));
+                m_reducedRow = j;
+            }
+            const quint32* h = m_hrow.data();
+            quint32* acc = m_acc.data();
+            for (size_t k = 0, n = m_acc.size(); k < n; ++k) acc[k] += wy * h[k];
         }
-        // Row sums carry 8 extra bits; the column weights sum to sw, the row weights to sh.
-        const quint64 denominator = quint64(m_sh) * 256;
         for (int x = 0; x < m_dw; ++x) {
-            const quint64 r = (quint64(m_acc[size_t(x) * 3]) + denominator / 2) / denominator;
-            const quint64 g = (quint64(m_acc[size_t(x) * 3 + 1]) + denominator / 2) / denominator;
-            const quint64 b = (quint64(m_acc[size_t(x) * 3 + 2]) + denominator / 2) / denominator;
-            m_out[size_t(x)] = 0xff000000u | quint32(r << 16) | quint32(g << 8) | quint32(b);
+            const quint32* a = &m_acc[size_t(x) * 3];
+            m_out[size_t(x)] = 0xff000000u | (((a[0] + (1u << 23)) >> 24) << 16) | (((a[1] + (1u << 23)) >> 24) << 8) |
+                               ((a[2] + (1u << 23)) >> 24);
         }
         return m_out.data();
     }
 
 private:
+    // Source pixels under output pixel i of n (source length len) with their shares
+    // of 65536: i covers [i*len, (i+1)*len) in units of 1/n source pixel.
+    static void Weights(int i, int len, int n, std::vector<std::pair<int, quint32>>& out)
+    {
+        out.clear();
+        const qint64 begin = qint64(i) * len;
+        const qint64 end = begin + len;
+        quint32 total = 0;
+        size_t largest = 0;
+        for (qint64 j = begin / n; j * n < end && j < len; ++j) {
+            const qint64 overlap = std::min(end, (j + 1) * n) - std::max(begin, j * n);
+            const quint32 w = quint32((overlap * 65536 + len / 2) / len);
+            out.emplace_back(int(j), w);
+            total += w;
+            if (w > out[largest].second) largest = out.size() - 1;
+        }
+        if (!out.empty()) out[largest].second += 65536u - total;  // rounding left over
+    }
+
     void ReduceRow(const quint32* in)
     {
+        const int* index = m_colIndex.data();
+        const quint32* weight = m_colWeight.data();
         for (int x = 0; x < m_dw; ++x) {
             quint32 r = 0, g = 0, b = 0;
-            for (int k = m_colStart[size_t(x)]; k < m_colStart[size_t(x) + 1]; ++k) {
-                const quint32 p = in[m_colIndex[size_t(k)]];
-                const quint32 w = m_colWeight[size_t(k)];
+            for (int k = m_colStart[size_t(x)], e = m_colStart[size_t(x) + 1]; k < e; ++k) {
+                const quint32 p = in[index[k]];
+                const quint32 w = weight[k];
                 r += w * ((p >> 16) & 0xff);
                 g += w * ((p >> 8) & 0xff);
                 b += w * (p & 0xff);
             }
-            // Scaled to 8 fractional bits: at most 255 * 256, so the row sums stay in 32 bits.
-            m_hrow[size_t(x) * 3] = quint32((quint64(r) * 256 + quint64(m_sw) / 2) / quint64(m_sw));
-            m_hrow[size_t(x) * 3 + 1] = quint32((quint64(g) * 256 + quint64(m_sw) / 2) / quint64(m_sw));
-            m_hrow[size_t(x) * 3 + 2] = quint32((quint64(b) * 256 + quint64(m_sw) / 2) / quint64(m_sw));
+            // Kept with 8 fractional bits (at most 65280), so the row sums fit 32 bits.
+            m_hrow[size_t(x) * 3] = (r + 128) >> 8;
+            m_hrow[size_t(x) * 3 + 1] = (g + 128) >> 8;
+            m_hrow[size_t(x) * 3 + 2] = (b + 128) >> 8;
         }
     }
 
-    const QImage& m_src;
+    RowSource m_rows;
     int m_sw = 0, m_sh = 0, m_dw = 0, m_dh = 0;
+    int m_reducedRow = -1;
     std::vector<int> m_colStart;
     std::vector<int> m_colIndex;
     std::vector<quint32> m_colWeight;
@@ -411,8 +436,11 @@ private:
         Q_UNUSED(picture);
         QImage image = Opaque(std::move(decoded.image));
         decoded = DecodeResult();
+        if (image.size() == QSize(sw, sh)) {
+            return sender.Send(pixmap, gc, 0, 0, sw, sh, [&](int y) { return ScanLine(image, y); }, error);
+        }
         if (image.width() >= sw && image.height() >= sh) {
-            RowReducer reducer(image, sw, sh);
+            RowReducer reducer(image.size(), [&](int y) { return ScanLine(image, y); }, sw, sh);
             return sender.Send(pixmap, gc, 0, 0, sw, sh, [&](int y) { return reducer.Row(y); }, error);
         }
         // A picture smaller than the screen in some direction grows to it.
