@@ -164,6 +164,13 @@ TEST(TiffCodec, OrientationIsReportedAndTheKitTurnsThePicture)
             const QPoint s = c.storedOfShown(x, y);
             return c.storedPixel(s.x(), s.y());
         }));
+
+        // A region asked in shown pixels reaches the codec as stored rows and comes back turned.
+        DecodeRequest request;
+        request.region = QRect(1, 1, 2, 3);
+        const DecodeResult part = DecodeImageData(bytes, request);
+        ASSERT_TRUE(part.ok()) << part.error.toStdString();
+        EXPECT_EQ(part.image, r.image.copy(request.region));
     }
 }
 
