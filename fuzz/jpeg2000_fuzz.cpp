@@ -36,9 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kestrune::DecodeRequest request;
     request.maxPixels = 2 * 1024 * 1024;
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    // Inputs that lost the signature belong to other targets.
+    const kestrune::ImageType type = kestrune::DetectImageType(bytes);
+    if (type != kestrune::ImageType::Jp2 && type != kestrune::ImageType::Jpc) return 0;
     const kestrune::DecodeResult r = kestrune::DecodeImageData(bytes, request, QStringLiteral("fuzz.jp2"));
     if (!r.ok()) return 0;
-    if (r.info.type != kestrune::ImageType::Jp2 && r.info.type != kestrune::ImageType::Jpc) return 0;
 
     // The same picture in part and small: reduce factor and decode area.
     kestrune::DecodeRequest part = request;

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     // The first byte picks plain or compressed naming, so both signatures are tried.
     const QString name = size > 0 && (data[0] & 1) ? QStringLiteral("fuzz.svgz") : QStringLiteral("fuzz.svg");
+    if (kestrune::DetectImageType(bytes, name) != kestrune::ImageType::Svg) return 0;
     const kestrune::DecodeResult r = kestrune::DecodeImageData(bytes, request, name);
-    if (r.ok() && r.info.type == kestrune::ImageType::Svg && (r.image.width() < 64 && r.image.height() < 64)) std::abort();
+    if (r.ok() && (r.image.width() < 64 || r.image.height() < 64)) std::abort();
     return 0;
 }

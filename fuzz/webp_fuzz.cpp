@@ -11,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kestrune::DecodeRequest request;
     request.maxPixels = 4 * 1024 * 1024;
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (kestrune::DetectImageType(bytes) != kestrune::ImageType::WebP) return 0;
     const kestrune::DecodeResult r = kestrune::DecodeImageData(bytes, request, QStringLiteral("fuzz.webp"));
-    if (!r.ok() || r.info.type != kestrune::ImageType::WebP) return 0;
+    if (!r.ok()) return 0;
     if (r.image.size() != r.info.size) std::abort();
 
     kestrune::DecodeRequest part = request;

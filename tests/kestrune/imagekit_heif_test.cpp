@@ -63,6 +63,8 @@ TEST(Heif, RecognisedByBrand)
     // Video files share the box format but not the brands.
     EXPECT_EQ(DetectImageType(Ftyp("isom", {"isom", "mp41"})), ImageType::Unknown);
     EXPECT_EQ(DetectImageType(QByteArray("\x00\x00\x00\x08" "ftyp", 8)), ImageType::Unknown);
+    // Found by the fuzzer: a box that claims more than the file holds, cut before its brand.
+    EXPECT_EQ(DetectImageType(QByteArray("\x00\x00\x00\x3B" "ftyp)", 9)), ImageType::Unknown);
     for (const char* ext : {"heic", "heif", "avif"}) EXPECT_EQ(ImageTypeFromExtension(QLatin1String(ext)), ImageType::Heif) << ext;
     EXPECT_TRUE(CanReadImageType(ImageType::Heif));
     EXPECT_FALSE(CanWriteImageType(ImageType::Heif));

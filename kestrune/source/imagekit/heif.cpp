@@ -25,6 +25,7 @@ Flavour FileFlavour(QByteArrayView head)
     const qint64 size = r.u32be();
     if (r.failed() || r.take(4) != QByteArrayView("ftyp") || size < 16 || size > 4096) return Flavour::None;
     const QByteArrayView box = head.first(std::min<qsizetype>(head.size(), qsizetype(size)));
+    if (box.size() < 12) return Flavour::None;  // no room for the major brand
     bool hevc = false, avif = false, image = false;
     const auto scan = [&](QByteArrayView brand) {
         for (const char* b : kHevcBrands) hevc |= brand == QByteArrayView(b);
