@@ -312,7 +312,7 @@ public:
             // Packets may run on into the next row.
             int x = 0, y = 0;
             QRgb* line = rowAt(0);
-            QRgb one;
+            QRgb one = 0;
             bool any = false;
             while (y < rows) {
                 const unsigned packet = r.u8();
