@@ -139,10 +139,14 @@ void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& mess
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(QuietHandler);
+    // Our own arguments, read before the application object removes the ones Qt
+    // claims for itself (it would take "--style").
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     // Fonts for SVG text need a GUI application; no window is ever shown.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? 2 : 0;

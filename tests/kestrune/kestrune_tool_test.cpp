@@ -1,11 +1,14 @@
 // The `kestrune` command-line tool, run as a separate process.
 #include "kestrune/imagekit.h"
+#include "kestrune/registry.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -44,6 +47,27 @@ TEST(KestruneTool, ConvertFitsWithDctScaling)
     const ToolRun i = Kestrune({QStringLiteral("info"), out});
     EXPECT_EQ(i.code, 0);
     EXPECT_EQ(i.out, out + QStringLiteral(": JPEG, 405 x 270, 24 bits per pixel\n"));
+}
+
+TEST(KestruneTool, WallpaperStyleReachesTheSetter)
+{
+    // No display in tests: the settings-only route records the style.
+    QTemporaryDir dir;
+    const QString pic = dir.filePath(QStringLiteral("p.jpg"));
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    ASSERT_TRUE(kestrune::EncodeImageFile(img, pic));
+    const std::pair<const char*, const char*> cases[] = {{"tile", "1"}, {"center", "0"}, {"stretch", "0"}};
+    for (auto [style, tile] : cases) {
+        const ToolRun r = Kestrune({QStringLiteral("wallpaper"), pic, QStringLiteral("--style"), QString::fromLatin1(style)});
+        // Recorded but not shown: the command says so and answers 1.
+        EXPECT_EQ(r.code, 1) << style << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("only recorded"))) << r.err.toStdString();
+        EXPECT_EQ(CRegistry::GetRegString(kRegKeyDesktop, QStringLiteral("TileWallpaper"), QString()), QString::fromLatin1(tile)) << style;
+        EXPECT_EQ(CRegistry::GetRegString(kRegKeyDesktop, QStringLiteral("WallpaperStyle"), QString()),
+                  QString::fromLatin1(std::strcmp(style, "stretch") == 0 ? "2" : "1"))
+            << style;
+    }
 }
 
 TEST(KestruneTool, BadArgumentsAndFiles)
