@@ -1,0 +1,182 @@
+// The alpha mask library.
+#include "kestrune/alphamask.h"
+
+#include "kestrune/trace.h"
+#include "kestrune/utility.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+AlphaMaskManager* AlphaMaskManager::m_pInstance = nullptr;
+
+namespace {
+
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString JoinPath(const QString& folder, const QString& name)
+{
+    if (folder.endsWith(kestrune::NativeSeparator()) || folder.endsWith(u'/')) return folder + name;
+    return folder + kestrune::NativeSeparator() + name;
+}
+
+} // namespace
+
+SAlphaMask::~SAlphaMask() = default;
+
+const QString& AlphaMaskManager::NullMaskName()
+{
+    static const QString name = QStringLiteral("masknull");
+    return name;
+}
+
+void AlphaMaskManager::StaticCreate()
+{
+    if (!m_pInstance) m_pInstance = new AlphaMaskManager;
+}
+
+AlphaMaskManager* AlphaMaskManager::GetInstance()
+{
+    StaticCreate();
+    return m_pInstance;
+}
+
+void AlphaMaskManager::StaticDestroy()
+{
+    delete m_pInstance;
+    m_pInstance = nullptr;
+}
+
+AlphaMaskManager::AlphaMaskManager()
+{
+    Init();
+}
+
+AlphaMaskManager::~AlphaMaskManager()
+{
+    Teminate();
+}
+
+void AlphaMaskManager::Init()
+{
+    Teminate();
+    CreateAllCategory();
+    SearchFile(ModulePathStrcat(QStringLiteral("mask")), QStringLiteral("other"));
+    KTRACE() << "==>Masks found: " << GetMaskCount();
+}
+
+void AlphaMaskManager::Teminate()
+{
+    m_categories.clear();
+    m_masks.clear();
+}
+
+void AlphaMaskManager::SearchFile(const QString& folder, const QString& category)
+{
+    // Name order without regard to case, as the original platform lists a folder.
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& info : entries) {
+        const QString path = JoinPath(folder, info.fileName());
+        if (info.isDir()) {
+            // A link to a folder is not searched: a link back up the tree would never end.
+            if (!info.isSymLink() && !info.isJunction()) SearchFile(path, info.fileName());
+            continue;
+        }
+        const QString title = ExtractExtension(info.fileName());
+        if (!info.isFile() || title == NullMaskName()) continue;
+        if (FindType(FindExtension(info.fileName()).toLower()) == 0) continue;
+        AddMask(title, path, category);
+    }
+}
+
+bool AlphaMaskManager::AddMask(const QString& name, const QString& path, const QString& category)
+{
+    if (name.isEmpty() || path.isEmpty() || GetMask(name)) return false;
+    m_masks.push_back(std::make_unique<SAlphaMask>(name, path));
+    AddCategory(m_masks.back().get(), category);
+    return true;
+}
+
+void AlphaMaskManager::AddCategory(SAlphaMask* mask, const QString& category)
+{
+    if (!mask) return;
+    if (m_categories.empty()) CreateAllCategory();
+    bool filed = false;
+    for (const auto& c : m_categories) {
+        if (SameName(c->name, category)) {
+            c->members.push_back(mask);
+            filed = true;
+            break;
+        }
+    }
+    if (!filed) {
+        auto c = std::make_unique<Category>();
+        c->name = category;
+        c->members.push_back(mask);
+        m_categories.push_back(std::move(c));
+    }
+    // A folder named like "all" itself already filed it there.
+    Category& all = *m_categories.front();
+    if (all.members.empty() || all.members.back() != mask) all.members.push_back(mask);
+}
+
+void AlphaMaskManager::CreateAllCategory()
+{
+    auto c = std::make_unique<Category>();
+    c->name = QStringLiteral("all");
+    m_categories.push_back(std::move(c));
+}
+
+SAlphaMask* AlphaMaskManager::GetMask(const QString& name) const
+{
+    if (name.isEmpty()) return nullptr;
+    for (const auto& m : m_masks)
+        if (SameName(m->GetName(), name)) return m.get();
+    return nullptr;
+}
+
+SAlphaMask* AlphaMaskManager::GetMask(int index) const
+{
+    if (index < 0 || index >= GetMaskCount()) return nullptr;
+    return m_masks[size_t(index)].get();
+}
+
+int AlphaMaskManager::GetMaskCount() const
+{
+    return int(m_masks.size());
+}
+
+int AlphaMaskManager::GetCategoryCount() const
+{
+    return int(m_categories.size());
+}
+
+QString AlphaMaskManager::GetMaskCategoryName(int index) const
+{
+    if (index < 0 || index >= GetCategoryCount()) return {};
+    return m_categories[size_t(index)]->name;
+}
+
+const AlphaMaskManager::Category* AlphaMaskManager::FindCategory(const QString& name) const
+{
+    if (name.isNull()) return nullptr;
+    for (const auto& c : m_categories)
+        if (SameName(c->name, name)) return c.get();
+    return nullptr;
+}
+
+int AlphaMaskManager::GetCateoryMaskCount(const QString& category) const
+{
+    const Category* c = FindCategory(category);
+    return c ? int(c->members.size()) : 0;
+}
+
+SAlphaMask* AlphaMaskManager::GetMaskByCategory(const QString& category, int index) const
+{
+    const Category* c = FindCategory(category);
+    if (!c || index < 0 || index >= int(c->members.size())) return nullptr;
+    return c->members[size_t(index)];
+}
