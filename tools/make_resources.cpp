@@ -918,7 +918,7 @@ NinePiece MakeNinePiece(Pack& pack)
             for (int y = 0; y < 64; ++y) {
                 for (int x = 0; x < 64; ++x) {
                     const double e = std::min({x + 0.5, 63.5 - x, y + 0.5, 63.5 - y});
-                    piece.setPixel(x, y, qRgba(0, 0, 0, int(std::lround(96 * (1 - Smoothstep(0, 4.5, e))))));
+                    piece.setPixel(x, y, qRgba(0, 0, 0, int(std::lround(70 * (1 - Smoothstep(0, 4.5, e))))));
                 }
             }
         } else {
