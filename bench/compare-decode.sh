@@ -7,7 +7,7 @@ build=${1:-build/release}
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/../scripts/install-bench-deps.sh"
 
-data="$build/bench-data"
+data="$(cd "$build" && pwd)/bench-data"
 mkdir -p "$data"
 ours="$build/bench-tools/decode_once"
 IM=/usr/bin/convert
