@@ -3,6 +3,8 @@
 // shadow are built on top of this.
 #include "kestrune/photoobject.h"
 
+#include "kestrune/boarder.h"
+#include "kestrune/numeric.h"
 #include "kestrune/preferences.h"
 #include "kestrune/rectfitting.h"
 #include "kestrune/scenegraph.h"
@@ -10,6 +12,8 @@
 #include "kestrune/utility.h"
 
 #include <QtGui/QTransform>
+
+#include <cstdint>
 
 SPhotoObject::SPhotoObject()
     : SSceneObject()
@@ -107,18 +111,26 @@ void SPhotoObject::OnResizeEnd()
 
 SBoarder* SPhotoObject::GetComplexBoarderByName()
 {
-    // SEAM(boarder): the frame library answers BoarderManager::GetInstance()->
-    // GetComplexBoarder(m_strFrameName) here once it is built; until then no frame of
-    // any name exists, so frames add no margins.
-    return nullptr;
+    return BoarderManager::GetInstance()->GetComplexBoarder(m_strFrameName);
 }
 
 SRect SPhotoObject::FrameWindow(const SRect& rect)
 {
-    // SEAM(boarder): with the frame F of GetComplexBoarderByName, each edge moves
-    // inwards by F's margin scaled from frame-picture pixels to rect (width / picture
-    // width, height / picture height). No frame exists yet, so rect is the window.
-    return rect;
+    SBoarder* frame = GetComplexBoarderByName();
+    if (!frame) return rect;
+    if (frame->NeedUpdateTexture()) frame->UpdateTexture();
+    const int width = frame->GetBoarderImageWidth();
+    const int height = frame->GetBoarderImageHeight();
+    // A frame picture that could not be decoded has no size to scale its margins by.
+    if (width <= 0 || height <= 0) return rect;
+    const double scaleX = double(rect.Width()) / width;
+    const double scaleY = double(rect.Height()) / height;
+    using kestrune::ToInt;
+    using kestrune::detail::SaturateToInt;
+    return SRect(SaturateToInt(std::int64_t(rect.left) + ToInt(frame->MarginLeft * scaleX)),
+                 SaturateToInt(std::int64_t(rect.top) + ToInt(frame->MarginTop * scaleY)),
+                 SaturateToInt(std::int64_t(rect.right) - ToInt(frame->MarginRight * scaleX)),
+                 SaturateToInt(std::int64_t(rect.bottom) - ToInt(frame->MarginBottom * scaleY)));
 }
 
 bool SPhotoObject::LoadImageW(const QString& path)

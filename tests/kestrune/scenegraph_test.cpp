@@ -2,6 +2,7 @@
 // and mouse-over, the page-to-view mapping, hit tests on rotated outlines, moving
 // with snapping, resizing, rotation, new-object sizes, the page-size zooms, the
 // background picture and the file entry points.
+#include "kestrune/boarder.h"
 #include "kestrune/clipartobject.h"
 #include "kestrune/editprofile.h"
 #include "kestrune/photoobject.h"
@@ -61,6 +62,7 @@ protected:
     {
         m_saved.Restore();
         SceneGraph::SetDesktopSizeProvider(nullptr);
+        BoarderManager::StaticDestroy();
         kestrune::SetProgramFolder(QString());
         EditProfile::StaticDestroy();
     }

@@ -2,6 +2,7 @@
 // the page-to-view conversions of one object, rotation wrap, centre and ratio
 // changes, assignment, the tracker slot, the position text, and what the photo,
 // text and clipart kinds add that the scene graph relies on.
+#include "kestrune/boarder.h"
 #include "kestrune/clipartobject.h"
 #include "kestrune/editprofile.h"
 #include "kestrune/photoobject.h"
@@ -101,6 +102,7 @@ protected:
     {
         m_saved.Restore();
         SSceneObject::SetTrackerFactory(nullptr);
+        BoarderManager::StaticDestroy();
         kestrune::SetProgramFolder(QString());
         EditProfile::StaticDestroy();
     }
@@ -579,7 +581,7 @@ TEST_F(SceneObjectTest, NewPhotoHasItsDefaults)
     EXPECT_EQ(photo.GetAngle(), 0);
     EXPECT_TRUE(photo.GetImagePath().isEmpty());
     EXPECT_FALSE(photo.IsUpdateThreadRunning());
-    EXPECT_EQ(photo.GetComplexBoarderByName(), nullptr);  // no frame library yet
+    EXPECT_EQ(photo.GetComplexBoarderByName(), nullptr);  // no frames in this program folder
 }
 
 TEST_F(SceneObjectTest, PhotoMaskAndFrameExcludeEachOther)
@@ -677,6 +679,63 @@ TEST_F(SceneObjectTest, PhotoCropFollowsTheRenderRect)
     EXPECT_EQ(photo.GetImageWidth(), 200);
     photo.SetBoundingBox(SRect(0, 0, 100, 100));
     EXPECT_FLOAT_EQ(photo.GetImageZoomRatio(), 0.5f);
+}
+
+TEST_F(SceneObjectTest, FrameMarginsShapeTheAutoCrop)
+{
+    // A 100 x 100 frame picture whose window leaves 10 pixels left and right, 20 above and below.
+    BoarderManager* frames = BoarderManager::GetInstance();
+    ASSERT_TRUE(frames->AddComplexBoarder(QStringLiteral("Gold"), Picture(QStringLiteral("gold.png"), 100, 100),
+                                          QString(), QString(), QStringLiteral("other")));
+    SComplexBoarder* gold = frames->GetComplexBoarder(QStringLiteral("Gold"));
+    ASSERT_NE(gold, nullptr);
+    gold->MarginLeft = 10;
+    gold->MarginRight = 10;
+    gold->MarginTop = 20;
+    gold->MarginBottom = 20;
+    ASSERT_TRUE(frames->AddComplexBoarder(QStringLiteral("Broken"), m_program.filePath(QStringLiteral("none.png")),
+                                          QString(), QString(), QStringLiteral("other")));
+    frames->GetComplexBoarder(QStringLiteral("Broken"))->MarginLeft = 50;
+
+    SPhotoObject photo;
+    ASSERT_TRUE(photo.LoadImageW(Picture(QStringLiteral("p.png"), 400, 200)));
+    photo.SetRenderRect(SRect(0, 0, 200, 100));
+    photo.ApplyBoarder(QStringLiteral("gold"));  // names are found without regard to case
+    EXPECT_EQ(photo.GetComplexBoarderByName(), gold);
+    // The window (20, 20, 180, 80) is 160 x 60: the widest centred part of that shape.
+    photo.AutoCropRect();
+    EXPECT_EQ(photo.GetCropRect(), SRect(0, 25, 400, 175));
+    EXPECT_EQ(photo.GetBestFitCropRect(), SRect(0, 0, 400, 200));  // margins do not count here
+
+    // Switched off, the named frame still shapes the crop.
+    photo.SetCropRect(SRect(0, 0, 400, 200));
+    photo.ClearBoarder();
+    photo.AutoCropRect();
+    EXPECT_EQ(photo.GetCropRect(), SRect(0, 25, 400, 175));
+
+    // A frame whose picture can't be read has no size to scale its margins by.
+    photo.ApplyBoarder(QStringLiteral("Broken"));
+    photo.AutoCropRect();
+    EXPECT_EQ(photo.GetCropRect(), SRect(0, 0, 400, 200));
+    photo.ApplyBoarder(QStringLiteral("Unknown"));
+    EXPECT_EQ(photo.GetComplexBoarderByName(), nullptr);
+    photo.AutoCropRect();
+    EXPECT_EQ(photo.GetCropRect(), SRect(0, 0, 400, 200));
+}
+
+TEST_F(SceneObjectTest, NewPhotoFindsTheDefaultFrameInTheLibrary)
+{
+    ASSERT_TRUE(BoarderManager::GetInstance()->AddComplexBoarder(
+        QStringLiteral("SZ078_L"), Picture(QStringLiteral("SZ078_L.png"), 60, 60), QString(), QString(),
+        QStringLiteral("other")));
+    SceneGraph graph;
+    SRect rect(0, 0, 100, 100);
+    auto object = SSceneObject::CreateSceneObject(&graph, Picture(QStringLiteral("p.png"), 40, 30), rect, 0);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->BoarderEnabled());
+    SBoarder* frame = object->GetComplexBoarderByName();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetName(), QStringLiteral("SZ078_L"));
 }
 
 TEST_F(SceneObjectTest, LazySetResourceLoadsOnlyANewPath)
