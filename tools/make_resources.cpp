@@ -189,12 +189,12 @@ QImage ShadeField(int width, int height, const Field& field)
         const Vec3 n = Normalized({-gx, -gy, 1.0});
         const Material& m = *s.material;
         const double diff = std::max(0.0, Dot(n, light));
-        const double spec = std::pow(std::max(0.0, Dot(n, half)), m.shininess);
+        const double highlight = std::pow(std::max(0.0, Dot(n, half)), m.shininess);
         // The view looks straight down; its reflection tilts with the surface.
         const Vec3 r{2 * n.z * n.x, 2 * n.z * n.y, 2 * n.z * n.z - 1};
         const double env = 0.35 + 1.1 * Smoothstep(-0.6, 0.6, -r.y * 0.8 - r.x * 0.45);
         const Vec3 diffuse = s.albedo * (m.ambient + m.diffuse * diff);
-        return (diffuse * (1 - m.metal) + s.albedo * (env * m.metal) + m.specColour * (m.specular * spec)) * s.occlusion;
+        return (diffuse * (1 - m.metal) + s.albedo * (env * m.metal) + m.specColour * (m.specular * highlight)) * s.occlusion;
     };
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
