@@ -69,7 +69,7 @@ void AlphaMaskManager::Init()
 
 void AlphaMaskManager::Teminate()
 {
-    m_categories.clear();
+    m_categories.Clear();
     m_masks.clear();
 }
 
@@ -102,32 +102,12 @@ bool AlphaMaskManager::AddMask(const QString& name, const QString& path, const Q
 
 void AlphaMaskManager::AddCategory(SAlphaMask* mask, const QString& category)
 {
-    if (!mask) return;
-    if (m_categories.empty()) CreateAllCategory();
-    bool filed = false;
-    for (const auto& c : m_categories) {
-        if (SameName(c->name, category)) {
-            c->members.push_back(mask);
-            filed = true;
-            break;
-        }
-    }
-    if (!filed) {
-        auto c = std::make_unique<Category>();
-        c->name = category;
-        c->members.push_back(mask);
-        m_categories.push_back(std::move(c));
-    }
-    // A folder named like "all" itself already filed it there.
-    Category& all = *m_categories.front();
-    if (all.members.empty() || all.members.back() != mask) all.members.push_back(mask);
+    m_categories.File(mask, category);
 }
 
 void AlphaMaskManager::CreateAllCategory()
 {
-    auto c = std::make_unique<Category>();
-    c->name = QStringLiteral("all");
-    m_categories.push_back(std::move(c));
+    m_categories.CreateAll();
 }
 
 SAlphaMask* AlphaMaskManager::GetMask(const QString& name) const
@@ -151,32 +131,21 @@ int AlphaMaskManager::GetMaskCount() const
 
 int AlphaMaskManager::GetCategoryCount() const
 {
-    return int(m_categories.size());
+    return m_categories.Count();
 }
 
 QString AlphaMaskManager::GetMaskCategoryName(int index) const
 {
-    if (index < 0 || index >= GetCategoryCount()) return {};
-    return m_categories[size_t(index)]->name;
+    return m_categories.Name(index);
 }
 
-const AlphaMaskManager::Category* AlphaMaskManager::FindCategory(const QString& name) const
-{
-    if (name.isNull()) return nullptr;
-    for (const auto& c : m_categories)
-        if (SameName(c->name, name)) return c.get();
-    return nullptr;
-}
 
 int AlphaMaskManager::GetCateoryMaskCount(const QString& category) const
 {
-    const Category* c = FindCategory(category);
-    return c ? int(c->members.size()) : 0;
+    return m_categories.MemberCount(category);
 }
 
 SAlphaMask* AlphaMaskManager::GetMaskByCategory(const QString& category, int index) const
 {
-    const Category* c = FindCategory(category);
-    if (!c || index < 0 || index >= int(c->members.size())) return nullptr;
-    return c->members[size_t(index)];
+    return m_categories.Member(category, index);
 }

@@ -385,7 +385,7 @@ void BoarderManager::Init()
 
 void BoarderManager::Teminate()
 {
-    m_categories.clear();
+    m_categories.Clear();
     m_complexBoarders.clear();
     m_colorBoarders.clear();
 }
@@ -446,32 +446,12 @@ bool BoarderManager::AddComplexBoarder(const QString& name, const QString& image
 
 void BoarderManager::AddCategory(SComplexBoarder* boarder, const QString& category)
 {
-    if (!boarder) return;
-    if (m_categories.empty()) CreateAllCategory();
-    bool filed = false;
-    for (const auto& c : m_categories) {
-        if (SameName(c->name, category)) {
-            c->members.push_back(boarder);
-            filed = true;
-            break;
-        }
-    }
-    if (!filed) {
-        auto c = std::make_unique<Category>();
-        c->name = category;
-        c->members.push_back(boarder);
-        m_categories.push_back(std::move(c));
-    }
-    // A folder named like "all" itself already filed it there.
-    Category& all = *m_categories.front();
-    if (all.members.empty() || all.members.back() != boarder) all.members.push_back(boarder);
+    m_categories.File(boarder, category);
 }
 
 void BoarderManager::CreateAllCategory()
 {
-    auto c = std::make_unique<Category>();
-    c->name = QStringLiteral("all");
-    m_categories.push_back(std::move(c));
+    m_categories.CreateAll();
 }
 
 SBoarder* BoarderManager::GetBoarder(const QString& name) const
@@ -503,32 +483,21 @@ int BoarderManager::GetComplexBoarderCount() const
 
 int BoarderManager::GetCategoryCount() const
 {
-    return int(m_categories.size());
+    return m_categories.Count();
 }
 
 QString BoarderManager::GetBoarderCategoryName(int index) const
 {
-    if (index < 0 || index >= GetCategoryCount()) return {};
-    return m_categories[size_t(index)]->name;
+    return m_categories.Name(index);
 }
 
-const BoarderManager::Category* BoarderManager::FindCategory(const QString& name) const
-{
-    if (name.isNull()) return nullptr;
-    for (const auto& c : m_categories)
-        if (SameName(c->name, name)) return c.get();
-    return nullptr;
-}
 
 int BoarderManager::GetCateoryBoarderCount(const QString& category) const
 {
-    const Category* c = FindCategory(category);
-    return c ? int(c->members.size()) : 0;
+    return m_categories.MemberCount(category);
 }
 
 SComplexBoarder* BoarderManager::GetBoarderByCategory(const QString& category, int index) const
 {
-    const Category* c = FindCategory(category);
-    if (!c || index < 0 || index >= int(c->members.size())) return nullptr;
-    return c->members[size_t(index)];
+    return m_categories.Member(category, index);
 }

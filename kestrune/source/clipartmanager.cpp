@@ -61,7 +61,7 @@ void ClipartManager::Init()
 
 void ClipartManager::Teminate()
 {
-    m_categories.clear();
+    m_categories.Clear();
     m_cliparts.clear();
 }
 
@@ -92,32 +92,12 @@ bool ClipartManager::AddClipart(const QString& name, const QString& path, const 
 
 void ClipartManager::AddCategory(SClipartResource* clipart, const QString& category)
 {
-    if (!clipart) return;
-    if (m_categories.empty()) CreateAllCategory();
-    bool filed = false;
-    for (const auto& c : m_categories) {
-        if (SameName(c->name, category)) {
-            c->members.push_back(clipart);
-            filed = true;
-            break;
-        }
-    }
-    if (!filed) {
-        auto c = std::make_unique<Category>();
-        c->name = category;
-        c->members.push_back(clipart);
-        m_categories.push_back(std::move(c));
-    }
-    // A folder named like "all" itself already filed it there.
-    Category& all = *m_categories.front();
-    if (all.members.empty() || all.members.back() != clipart) all.members.push_back(clipart);
+    m_categories.File(clipart, category);
 }
 
 void ClipartManager::CreateAllCategory()
 {
-    auto c = std::make_unique<Category>();
-    c->name = QStringLiteral("all");
-    m_categories.push_back(std::move(c));
+    m_categories.CreateAll();
 }
 
 int ClipartManager::GetClipartCount() const
@@ -141,32 +121,21 @@ SClipartResource* ClipartManager::GetClipart(const QString& name) const
 
 int ClipartManager::GetCategoryCount() const
 {
-    return int(m_categories.size());
+    return m_categories.Count();
 }
 
 QString ClipartManager::GetClipartCategoryName(int index) const
 {
-    if (index < 0 || index >= GetCategoryCount()) return {};
-    return m_categories[size_t(index)]->name;
+    return m_categories.Name(index);
 }
 
-const ClipartManager::Category* ClipartManager::FindCategory(const QString& name) const
-{
-    if (name.isNull()) return nullptr;
-    for (const auto& c : m_categories)
-        if (SameName(c->name, name)) return c.get();
-    return nullptr;
-}
 
 int ClipartManager::GetCateoryClipartCount(const QString& category) const
 {
-    const Category* c = FindCategory(category);
-    return c ? int(c->members.size()) : 0;
+    return m_categories.MemberCount(category);
 }
 
 SClipartResource* ClipartManager::GetClipartByCategory(const QString& category, int index) const
 {
-    const Category* c = FindCategory(category);
-    if (!c || index < 0 || index >= int(c->members.size())) return nullptr;
-    return c->members[size_t(index)];
+    return m_categories.Member(category, index);
 }

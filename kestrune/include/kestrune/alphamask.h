@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kestrune/kestrune_global.h"
+#include "kestrune/resourcecategories.h"
 #include "kestrune/kimage.h"
 
 #include <QtCore/QString>
@@ -74,12 +75,6 @@ public:
     SAlphaMask* GetMaskByCategory(const QString& category, int index) const;
 
 private:
-    struct Category {
-        QString name;
-        std::vector<SAlphaMask*> members;
-    };
-    const Category* FindCategory(const QString& name) const;
-
     std::vector<std::unique_ptr<SAlphaMask>> m_masks;
-    std::vector<std::unique_ptr<Category>> m_categories;
+    kestrune::ResourceCategories<SAlphaMask> m_categories;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kestrune/kestrune_global.h"
+#include "kestrune/resourcecategories.h"
 #include "kestrune/kimage.h"
 #include "kestrune/rect.h"
 
@@ -188,15 +189,9 @@ public:
     SComplexBoarder* GetBoarderByCategory(const QString& category, int index) const;
 
 private:
-    struct Category {
-        QString name;
-        std::vector<SComplexBoarder*> members;
-    };
-    const Category* FindCategory(const QString& name) const;
-
     std::vector<std::unique_ptr<SBoarder>> m_colorBoarders;
     std::vector<std::unique_ptr<SComplexBoarder>> m_complexBoarders;
-    std::vector<std::unique_ptr<Category>> m_categories;
+    kestrune::ResourceCategories<SComplexBoarder> m_categories;
 };
 
 namespace kestrune {

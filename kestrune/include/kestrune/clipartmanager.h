@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kestrune/kestrune_global.h"
+#include "kestrune/resourcecategories.h"
 
 #include <QtCore/QString>
 
@@ -49,12 +50,6 @@ public:
     SClipartResource* GetClipartByCategory(const QString& category, int index) const;
 
 private:
-    struct Category {
-        QString name;
-        std::vector<SClipartResource*> members;
-    };
-    const Category* FindCategory(const QString& name) const;
-
     std::vector<std::unique_ptr<SClipartResource>> m_cliparts;
-    std::vector<std::unique_ptr<Category>> m_categories;
+    kestrune::ResourceCategories<SClipartResource> m_categories;
 };
