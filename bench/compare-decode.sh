@@ -52,3 +52,9 @@ ratio ours-jpeg-fit-to-jpeg convert-resize-to-jpeg
 ratio ours-prog-full djpeg-prog-full
 ratio ours-prog-fit djpeg-prog-scale-1/2
 ratio ours-png-24mp convert-png-24mp
+
+# The same decodes inside one process, without library loading and process start.
+if [ -x "$build/bench/imagekit_bench" ]; then
+  echo "in-process (Google Benchmark):"
+  BENCH_JPEG="$J" BENCH_JPEG_PROGRESSIVE="$P" BENCH_PNG="$N" "$build/bench/imagekit_bench" --benchmark_min_time=0.5 2>/dev/null | grep -E '^(Decode|Benchmark)'
+fi
