@@ -9,21 +9,6 @@
 
 AlphaMaskManager* AlphaMaskManager::m_pInstance = nullptr;
 
-namespace {
-
-bool SameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QString JoinPath(const QString& folder, const QString& name)
-{
-    if (folder.endsWith(kestrune::NativeSeparator()) || folder.endsWith(u'/')) return folder + name;
-    return folder + kestrune::NativeSeparator() + name;
-}
-
-} // namespace
-
 SAlphaMask::~SAlphaMask() = default;
 
 const QString& AlphaMaskManager::NullMaskName()
@@ -75,21 +60,11 @@ void AlphaMaskManager::Teminate()
 
 void AlphaMaskManager::SearchFile(const QString& folder, const QString& category)
 {
-    // Name order without regard to case, as the original platform lists a folder.
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& info : entries) {
-        const QString path = JoinPath(folder, info.fileName());
-        if (info.isDir()) {
-            // A link to a folder is not searched: a link back up the tree would never end.
-            if (!info.isSymLink() && !info.isJunction()) SearchFile(path, info.fileName());
-            continue;
-        }
+    kestrune::WalkResourceFolder(folder, category, [this](const QFileInfo& info, const QString& path, const QString& cat) {
         const QString title = ExtractExtension(info.fileName());
-        if (!info.isFile() || title == NullMaskName()) continue;
-        if (FindType(FindExtension(info.fileName()).toLower()) == 0) continue;
-        AddMask(title, path, category);
-    }
+        if (title == NullMaskName() || FindType(FindExtension(info.fileName()).toLower()) == 0) return;
+        AddMask(title, path, cat);
+    });
 }
 
 bool AlphaMaskManager::AddMask(const QString& name, const QString& path, const QString& category)
@@ -114,7 +89,7 @@ SAlphaMask* AlphaMaskManager::GetMask(const QString& name) const
 {
     if (name.isEmpty()) return nullptr;
     for (const auto& m : m_masks)
-        if (SameName(m->GetName(), name)) return m.get();
+        if (kestrune::SameResourceName(m->GetName(), name)) return m.get();
     return nullptr;
 }
 

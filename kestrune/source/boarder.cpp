@@ -27,36 +27,11 @@ BoarderManager* BoarderManager::m_pInstance = nullptr;
 
 namespace {
 
-bool SameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QString JoinPath(const QString& folder, const QString& name)
-{
-    if (folder.endsWith(kestrune::NativeSeparator()) || folder.endsWith(u'/')) return folder + name;
-    return folder + kestrune::NativeSeparator() + name;
-}
-
 // Sibling of a frame picture with another extension, or empty when there is no such file.
 QString Companion(const QString& picturePath, const QString& extension)
 {
     const QString path = ExtractExtension(picturePath) + extension;
     return QFileInfo(path).isFile() ? path : QString();
-}
-
-// The entries of a folder in name order without regard to case (the order the original
-// platform's file system lists them), "." and ".." left out.
-QFileInfoList FolderEntries(const QString& folder)
-{
-    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                      QDir::Name | QDir::IgnoreCase);
-}
-
-// A link to a folder is not searched: a link back up the tree would never end.
-bool IsLinkedFolder(const QFileInfo& info)
-{
-    return (info.isSymLink() || info.isJunction()) && info.isDir();
 }
 
 // ---- description files ------------------------------------------------------------
@@ -392,16 +367,11 @@ void BoarderManager::Teminate()
 
 void BoarderManager::SearchFile(const QString& folder, const QString& category)
 {
-    for (const QFileInfo& info : FolderEntries(folder)) {
-        const QString path = JoinPath(folder, info.fileName());
-        if (info.isDir()) {
-            if (!IsLinkedFolder(info)) SearchFile(path, info.fileName());
-            continue;
-        }
-        if (!info.isFile() || FindType(FindExtension(info.fileName()).toLower()) != 4) continue;
+    kestrune::WalkResourceFolder(folder, category, [this](const QFileInfo& info, const QString& path, const QString& cat) {
+        if (FindType(FindExtension(info.fileName()).toLower()) != 4) return;
         AddComplexBoarder(ExtractExtension(info.fileName()), path, Companion(path, QStringLiteral(".jpg")),
-                          Companion(path, QStringLiteral(".frm")), category);
-    }
+                          Companion(path, QStringLiteral(".frm")), cat);
+    });
 }
 
 void BoarderManager::RefreshComplexBoarderList()
@@ -415,7 +385,7 @@ void BoarderManager::RefreshComplexBoarderList()
         if (info.isDir() || FindType(FindExtension(info.fileName()).toLower()) == 0) continue;
         const QString title = ExtractExtension(info.fileName());
         titles.append(title);
-        paths[title].append(JoinPath(folder, info.fileName()));
+        paths[title].append(kestrune::JoinResourcePath(folder, info.fileName()));
     }
     QString scratch;
     QuickSortString(titles, 0, int(titles.size()) - 1, scratch);
@@ -458,7 +428,7 @@ SBoarder* BoarderManager::GetBoarder(const QString& name) const
 {
     if (name.isEmpty()) return nullptr;
     for (const auto& b : m_colorBoarders)
-        if (SameName(b->GetName(), name)) return b.get();
+        if (kestrune::SameResourceName(b->GetName(), name)) return b.get();
     return nullptr;
 }
 
@@ -466,7 +436,7 @@ SComplexBoarder* BoarderManager::GetComplexBoarder(const QString& name) const
 {
     if (name.isEmpty()) return nullptr;
     for (const auto& b : m_complexBoarders)
-        if (SameName(b->GetName(), name)) return b.get();
+        if (kestrune::SameResourceName(b->GetName(), name)) return b.get();
     return nullptr;
 }
 

@@ -9,21 +9,6 @@
 
 ClipartManager* ClipartManager::m_pInstance = nullptr;
 
-namespace {
-
-bool SameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QString JoinPath(const QString& folder, const QString& name)
-{
-    if (folder.endsWith(kestrune::NativeSeparator()) || folder.endsWith(u'/')) return folder + name;
-    return folder + kestrune::NativeSeparator() + name;
-}
-
-} // namespace
-
 void ClipartManager::StaticCreate()
 {
     if (!m_pInstance) m_pInstance = new ClipartManager;
@@ -67,19 +52,9 @@ void ClipartManager::Teminate()
 
 void ClipartManager::SearchFile(const QString& folder, const QString& category)
 {
-    // Name order without regard to case, as the original platform lists a folder.
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& info : entries) {
-        const QString path = JoinPath(folder, info.fileName());
-        if (info.isDir()) {
-            // A link to a folder is not searched: a link back up the tree would never end.
-            if (!info.isSymLink() && !info.isJunction()) SearchFile(path, info.fileName());
-            continue;
-        }
-        if (!info.isFile() || FindType(FindExtension(info.fileName()).toLower()) == 0) continue;
-        AddClipart(ExtractExtension(info.fileName()), path, category);
-    }
+    kestrune::WalkResourceFolder(folder, category, [this](const QFileInfo& info, const QString& path, const QString& cat) {
+        if (FindType(FindExtension(info.fileName()).toLower()) != 0) AddClipart(ExtractExtension(info.fileName()), path, cat);
+    });
 }
 
 bool ClipartManager::AddClipart(const QString& name, const QString& path, const QString& category)
@@ -115,7 +90,7 @@ SClipartResource* ClipartManager::GetClipart(const QString& name) const
 {
     if (name.isEmpty()) return nullptr;
     for (const auto& c : m_cliparts)
-        if (SameName(c->m_strName, name)) return c.get();
+        if (kestrune::SameResourceName(c->m_strName, name)) return c.get();
     return nullptr;
 }
 

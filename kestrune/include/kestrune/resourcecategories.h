@@ -1,15 +1,47 @@
-// Resources filed in categories, as the frame, mask and clipart libraries keep them:
-// every item sits in the category of its folder and in "all", which always comes
-// first. Category names compare without regard to case. The categories do not own
-// the items.
+// What the frame, mask and clipart libraries share: the walk over a resource folder
+// and its sub-folders, and the categories the resources are filed in (every item sits
+// in the category of its folder and in "all", which always comes first). Names
+// compare without regard to case. The categories do not own the items.
 #pragma once
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QString>
 
 #include <memory>
 #include <vector>
 
 namespace kestrune {
+
+inline bool SameResourceName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+inline QString JoinResourcePath(const QString& folder, const QString& name)
+{
+    if (folder.endsWith(u'/') || folder.endsWith(QDir::separator())) return folder + name;
+    return folder + QDir::separator() + name;
+}
+
+// Calls onFile(info, path, category) for each regular file of folder, then (with the
+// sub-folder's name as the category) for those of its sub-folders, entries in name
+// order without regard to case. A link to a folder is not followed: a link back up
+// the tree would never end.
+template <typename OnFile>
+void WalkResourceFolder(const QString& folder, const QString& category, const OnFile& onFile)
+{
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                                             QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& info : entries) {
+        const QString path = JoinResourcePath(folder, info.fileName());
+        if (info.isDir()) {
+            if (!info.isSymLink() && !info.isJunction()) WalkResourceFolder(path, info.fileName(), onFile);
+        } else if (info.isFile()) {
+            onFile(info, path, category);
+        }
+    }
+}
 
 template <typename T>
 class ResourceCategories {
@@ -71,7 +103,7 @@ private:
     {
         if (name.isNull()) return nullptr;
         for (const auto& c : m_categories)
-            if (c->name.compare(name, Qt::CaseInsensitive) == 0) return c.get();
+            if (SameResourceName(c->name, name)) return c.get();
         return nullptr;
     }
 
