@@ -1,6 +1,6 @@
 // Decodes one picture once, as a whole process, so it can be timed beside peer
 // command-line decoders: `decode_once FILE [--fit WxH] [--out FILE.jpg]`.
-#include "kestrune/imagekit.h"
+#include "kestrune/imagekit/imagekit.h"
 
 #include <cstdio>
 #include <cstring>

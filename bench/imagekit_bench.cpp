@@ -1,6 +1,6 @@
 // In-process decode timings of the image kit (Google Benchmark). The peer
 // comparison lives in compare-decode.sh; this one isolates our own cost.
-#include "kestrune/imagekit.h"
+#include "kestrune/imagekit/imagekit.h"
 
 #include <QtCore/QFile>
 

@@ -5,8 +5,8 @@
 //
 // Input: BENCH_TEXTURE_INPUT names a picture; without it a photo-like 6000 x 4000
 // picture is made in memory (and written to a temporary JPEG for the load timings).
-#include "kestrune/imagekit.h"
-#include "kestrune/textureobject.h"
+#include "kestrune/imagekit/imagekit.h"
+#include "kestrune/scene/textureobject.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>

@@ -17,6 +17,14 @@ function(wendlow_target_defaults target)
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
 
+# A program built outside the program folder (tests, helper tools, benchmarks) in
+# build/<folder>/, finding our libraries in the program folder beside it.
+function(wendlow_outside_program_folder target folder)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/${folder}"
+    INSTALL_RPATH "$ORIGIN/../bin")
+endfunction()
+
 if(WENDLOW_FUZZ)
   # Coverage instrumentation for everything the fuzz targets link; libFuzzer's main
   # is added only to the targets themselves.

@@ -1,7 +1,7 @@
 // GIF reader under the fuzzer: any input decodes or fails cleanly; what decodes
 // (small enough) is written back and must read again with the same transparency,
 // and the same colours wherever the palette reduction keeps them exactly.
-#include "kestrune/imagekit.h"
+#include "kestrune/imagekit/imagekit.h"
 
 #include <cstdint>
 #include <cstdlib>

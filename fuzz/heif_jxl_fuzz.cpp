@@ -1,6 +1,6 @@
 // HEIF/AVIF and JPEG XL under the fuzzer: any input with their signature decodes
 // or fails cleanly, with every library object released.
-#include "kestrune/imagekit.h"
+#include "kestrune/imagekit/imagekit.h"
 
 #include <cstdint>
 #include <cstdlib>

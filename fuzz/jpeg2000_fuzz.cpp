@@ -1,7 +1,7 @@
 // JPEG 2000 under the fuzzer: any input decodes or fails cleanly, also at a reduced
 // resolution over a region; what decodes (small enough) is written back losslessly
 // and must read again to the same pixels.
-#include "kestrune/imagekit.h"
+#include "kestrune/imagekit/imagekit.h"
 
 #include <cstdint>
 #include <cstdlib>

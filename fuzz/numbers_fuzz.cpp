@@ -1,6 +1,6 @@
 // Number text from files: ParseDouble and ParseInt must agree with strtod/strtol
 // in the C locale on every input, and never read past it.
-#include "kestrune/numeric.h"
+#include "kestrune/base/numeric.h"
 
 #include <cerrno>
 #include <cmath>

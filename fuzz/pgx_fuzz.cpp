@@ -1,6 +1,6 @@
 // The PGX reader on arbitrary bytes: it must never crash, hang or read out of
 // bounds. What decodes is written again and must read back to the same pixels.
-#include "../kestrune/source/imagekit/codec.h"
+#include "imagekit/codec.h"
 
 #include <algorithm>
 #include <cstdint>

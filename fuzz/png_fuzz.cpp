@@ -2,7 +2,7 @@
 // (small enough) is written back and must read again to the same pixels. Chunk
 // CRCs are made right first, so mutations reach the chunk parsers and the pixel
 // data instead of stopping at the first checksum.
-#include "kestrune/imagekit.h"
+#include "kestrune/imagekit/imagekit.h"
 
 #include <cstdint>
 #include <cstdlib>

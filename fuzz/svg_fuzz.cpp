@@ -1,6 +1,6 @@
 // SVG under the fuzzer: our signature check, the bounded inflating of compressed
 // documents and the filter that drops images naming files, then Qt SVG's rendering.
-#include "kestrune/imagekit.h"
+#include "kestrune/imagekit/imagekit.h"
 
 #include <QtGui/QGuiApplication>
 

@@ -1,6 +1,6 @@
 // TGA reader under the fuzzer: any input decodes or fails cleanly; what decodes
 // is written back and must read again to the same pixels.
-#include "kestrune/imagekit.h"
+#include "kestrune/imagekit/imagekit.h"
 
 #include <cstdint>
 #include <cstdlib>

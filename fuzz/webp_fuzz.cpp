@@ -1,6 +1,6 @@
 // WebP under the fuzzer: any input decodes or fails cleanly, whole and as a scaled
 // region (the decoder's own cropping and scaling).
-#include "kestrune/imagekit.h"
+#include "kestrune/imagekit/imagekit.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,6 @@
-// Links every object of the engine core against Qt Core and Qt Gui alone. If any
-// core source used a widget, this program would not link: the build proves the rule.
+// Links the objects of some of the engine's areas and nothing else of the engine. Each
+// object is linked whole, so a call into an area it may not use, or into Qt Widgets,
+// leaves a reference unresolved and the build fails: the build proves the layering.
 int main()
 {
     return 0;

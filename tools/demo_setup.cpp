@@ -2,9 +2,9 @@
 // writes them as the working slide list, and stores demo settings (auto-play on, a
 // short period) in the settings of the current (private) home.
 //   wendlow-demo-setup WALLPAPER_DIR SLIDE_LIST [--period SECONDS] [--style 0|1|2]
-#include "kestrune/imagekit.h"
-#include "kestrune/randomgen.h"
-#include "kestrune/regconfig.h"
+#include "kestrune/imagekit/imagekit.h"
+#include "kestrune/base/randomgen.h"
+#include "kestrune/settings/regconfig.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

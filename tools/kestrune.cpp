@@ -1,12 +1,9 @@
 // kestrune: the engine from the command line. "info" describes pictures,
 // "convert" converts between types (optionally fitted to a box, decoded at the
 // smallest sufficient scale), "wallpaper" sets the desktop wallpaper.
-#include "kestrune/imagekit.h"
+#include "kestrune/imagekit/imagekit.h"
 
-#if __has_include("kestrune_wallpaper.h")
 #include "kestrune_wallpaper.h"
-#define KESTRUNE_HAS_WALLPAPER 1
-#endif
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
@@ -154,9 +151,7 @@ int main(int argc, char** argv)
     const QString command = args.takeFirst();
     if (command == QLatin1String("info")) return Info(args);
     if (command == QLatin1String("convert")) return Convert(args);
-#ifdef KESTRUNE_HAS_WALLPAPER
     if (command == QLatin1String("wallpaper")) return KestruneWallpaperCommand(args);
-#endif
     Err() << "kestrune: unknown command " << command << "\n" << kUsage;
     return 2;
 }

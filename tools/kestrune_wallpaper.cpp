@@ -2,7 +2,7 @@
 // options: scripts can set a picture on whatever desktop runs.
 #include "kestrune_wallpaper.h"
 
-#include "kestrune/wallpapermanager.h"
+#include "kestrune/wallpaper/wallpapermanager.h"
 
 #include <QtCore/QByteArray>
 

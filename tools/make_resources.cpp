@@ -3,9 +3,9 @@
 // mask and the default background tile. Everything is drawn here, nothing copied.
 //   make_resources PROGRAM_DIR [--stamp FILE] [--contact-sheet FILE.png]
 // The stamp lists the files written, so a later run removes what it no longer makes.
-#include "kestrune/boarder.h"
-#include "kestrune/imagekit.h"
-#include "kestrune/utility.h"
+#include "kestrune/decoration/boarder.h"
+#include "kestrune/imagekit/imagekit.h"
+#include "kestrune/base/utility.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

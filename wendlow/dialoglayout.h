@@ -2,7 +2,7 @@
 // units taken from the window's font, so the layout scales with the user's font.
 #pragma once
 
-#include "kestrune/widgets.h"
+#include "kestrune/ui/widgets.h"
 
 #include <QtGui/QFont>
 #include <QtWidgets/QWidget>

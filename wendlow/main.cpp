@@ -1,7 +1,7 @@
 // Wendlow: the tray wallpaper slideshow.
 #include "wendlowapp.h"
 
-#include "kestrune/widgets.h"
+#include "kestrune/ui/widgets.h"
 
 #include <QtWidgets/QApplication>
 

@@ -2,7 +2,7 @@
 
 #include "dialoglayout.h"
 
-#include "kestrune/regconfig.h"
+#include "kestrune/settings/regconfig.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>

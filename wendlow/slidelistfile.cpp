@@ -1,9 +1,9 @@
 // Slide list files.
 #include "slidelistfile.h"
 
-#include "kestrune/numeric.h"
-#include "kestrune/stringconversion.h"
-#include "kestrune/utility.h"
+#include "kestrune/base/numeric.h"
+#include "kestrune/base/stringconversion.h"
+#include "kestrune/base/utility.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -3,10 +3,10 @@
 #include "singleinstance.h"
 #include "wendlowdlg.h"
 
-#include "kestrune/phototemplate.h"
-#include "kestrune/regconfig.h"
-#include "kestrune/slideshowmanager.h"
-#include "kestrune/wallpapermanager.h"
+#include "kestrune/documents/phototemplate.h"
+#include "kestrune/settings/regconfig.h"
+#include "kestrune/wallpaper/slideshowmanager.h"
+#include "kestrune/wallpaper/wallpapermanager.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>

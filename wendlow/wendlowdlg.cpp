@@ -7,12 +7,12 @@
 #include "optiondlg.h"
 #include "slidelistfile.h"
 
-#include "kestrune/messagebox.h"
-#include "kestrune/numeric.h"
-#include "kestrune/regconfig.h"
-#include "kestrune/slideshowmanager.h"
-#include "kestrune/utility.h"
-#include "kestrune/wallpapermanager.h"
+#include "kestrune/base/messagebox.h"
+#include "kestrune/base/numeric.h"
+#include "kestrune/settings/regconfig.h"
+#include "kestrune/wallpaper/slideshowmanager.h"
+#include "kestrune/base/utility.h"
+#include "kestrune/wallpaper/wallpapermanager.h"
 #include "pellmark/imagepreviewctrl.h"
 
 #include <QtCore/QDir>

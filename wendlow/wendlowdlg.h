@@ -4,7 +4,7 @@
 // names ("1000", "1008", ...), so tests and code find them by number.
 #pragma once
 
-#include "kestrune/rect.h"
+#include "kestrune/base/rect.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QDialog>

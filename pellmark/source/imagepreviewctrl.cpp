@@ -1,10 +1,10 @@
 // The picture preview control.
 #include "pellmark/imagepreviewctrl.h"
 
-#include "kestrune/imagekit.h"
-#include "kestrune/rectfitting.h"
-#include "kestrune/trace.h"
-#include "kestrune/utility.h"
+#include "kestrune/imagekit/imagekit.h"
+#include "kestrune/base/rectfitting.h"
+#include "kestrune/base/trace.h"
+#include "kestrune/base/utility.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>

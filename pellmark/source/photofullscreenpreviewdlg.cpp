@@ -1,6 +1,6 @@
 #include "pellmark/photofullscreenpreviewdlg.h"
 
-#include "kestrune/widgets.h"
+#include "kestrune/ui/widgets.h"
 
 CPhotoFullScreenPreviewDlg::CPhotoFullScreenPreviewDlg(QWidget* parent)
     : QDialog(parent)

@@ -2,7 +2,7 @@
 // answers with a chosen button.
 #pragma once
 
-#include "kestrune/messagebox.h"
+#include "kestrune/base/messagebox.h"
 
 #include <QtCore/QList>
 

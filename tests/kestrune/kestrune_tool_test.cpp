@@ -1,8 +1,11 @@
 // The `kestrune` command-line tool, run as a separate process.
-#include "kestrune/imagekit.h"
-#include "kestrune/registry.h"
+#include "kestrune/imagekit/imagekit.h"
+#include "kestrune/settings/registry.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 
@@ -18,12 +21,89 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun Kestrune(const QStringList& args)
+ToolRun RunTool(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
-    p.start(QStringLiteral(KESTRUNE_TOOL), args);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+ToolRun Kestrune(const QStringList& args)
+{
+    return RunTool(QStringLiteral(KESTRUNE_TOOL), args);
+}
+
+// The shared objects a run of the tool opened, by file name, from the loader's own
+// account (LD_DEBUG=files); the tool's own output is left in run.
+QStringList OpenedObjects(const QStringList& args, ToolRun& run)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    run = RunTool(QStringLiteral(KESTRUNE_TOOL), args, env);
+    QStringList names;
+    static const QRegularExpression opened(QStringLiteral("file=(\\S+) \\[0\\];\\s+(needed|dynamically loaded) by"));
+    for (auto it = opened.globalMatch(run.err); it.hasNext();) names << QFileInfo(it.next().captured(1)).fileName();
+    return names;
+}
+
+QString Fixture(const char* name)
+{
+    return QStringLiteral(WENDLOW_FIXTURES_DIR "/") + QLatin1String(name);
+}
+
+TEST(KestruneTool, PictureModulesOpenOnFirstUse)
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath(QStringLiteral("small.jpg"));
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    ASSERT_TRUE(kestrune::EncodeImageFile(img, jpeg));
+
+    ToolRun run;
+    const QStringList forJpeg = OpenedObjects({QStringLiteral("info"), jpeg}, run);
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    ASSERT_TRUE(forJpeg.contains(QStringLiteral("libKestrune.so.0"))) << "the loader's account was not read";
+    // A JPEG needs no picture module, no large codec library and no widgets.
+    for (const char* absent : {"libkestrune_", "libheif", "libjxl", "libtiff", "libopenjp2", "libwebp", "libQt6Svg",
+                               "libQt6Widgets"}) {
+        EXPECT_FALSE(forJpeg.join(u' ').contains(QLatin1String(absent))) << absent << " opened for a JPEG";
+    }
+
+    const QStringList forWebP = OpenedObjects({QStringLiteral("info"), Fixture("webp_lossless_rgb.webp")}, run);
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral(": WebP, "))) << run.out.toStdString();
+    EXPECT_TRUE(forWebP.contains(QStringLiteral("libkestrune_webp.so")));
+    EXPECT_FALSE(forWebP.join(u' ').contains(QLatin1String("libkestrune_heif")));
+}
+
+TEST(KestruneTool, AMissingModuleSaysSupportIsNotInstalled)
+{
+    // A program folder whose imageformats/ went missing: the tool and its library only.
+    QTemporaryDir dir;
+    const QString tool = dir.filePath(QStringLiteral("kestrune"));
+    const QString toolFolder = QFileInfo(QStringLiteral(KESTRUNE_TOOL)).absolutePath();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTRUNE_TOOL), tool));
+    ASSERT_TRUE(QFile::copy(toolFolder + QStringLiteral("/libKestrune.so.0"), dir.filePath(QStringLiteral("libKestrune.so.0"))));
+    ASSERT_TRUE(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    for (const char* name : {"webp_lossless_rgb.webp", "tif_rgb_lzw_strips.tif", "jp2_rgb_lossless.jp2"}) {
+        const ToolRun r = RunTool(tool, {QStringLiteral("info"), Fixture(name)});
+        EXPECT_EQ(r.code, 1) << name;
+        EXPECT_TRUE(r.err.contains(Fixture(name) + QStringLiteral(": ")) &&
+                    r.err.contains(QStringLiteral(": support for this type is not installed")))
+            << r.err.toStdString();
+    }
+    // Writing such a type says the same; the engine's own types still work.
+    const QString jpeg = dir.filePath(QStringLiteral("p.jpg"));
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    ASSERT_TRUE(kestrune::EncodeImageFile(img, jpeg));
+    const ToolRun toTiff = RunTool(tool, {QStringLiteral("convert"), jpeg, dir.filePath(QStringLiteral("p.tif"))});
+    EXPECT_NE(toTiff.code, 0);
+    EXPECT_TRUE(toTiff.err.contains(QStringLiteral("support for this type is not installed"))) << toTiff.err.toStdString();
+    EXPECT_EQ(RunTool(tool, {QStringLiteral("info"), jpeg}).code, 0);
 }
 
 TEST(KestruneTool, ConvertFitsWithDctScaling)

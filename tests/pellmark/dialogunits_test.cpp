@@ -1,5 +1,5 @@
 // Dialog units to pixels by the classic rule.
-#include "kestrune/widgets.h"
+#include "kestrune/ui/widgets.h"
 
 #include <QtGui/QFont>
 

@@ -2,7 +2,7 @@
 // that fail leaving the previous picture.
 #include "pellmark/imagepreviewctrl.h"
 
-#include "kestrune/imagekit.h"
+#include "kestrune/imagekit/imagekit.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

@@ -1,7 +1,7 @@
 // The full-screen preview window: an empty dialog sized from its dialog units.
 #include "pellmark/photofullscreenpreviewdlg.h"
 
-#include "kestrune/widgets.h"
+#include "kestrune/ui/widgets.h"
 
 #include <QtWidgets/QPushButton>
 

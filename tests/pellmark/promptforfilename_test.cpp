@@ -1,9 +1,9 @@
 // The picture open/save dialog: title, filters in table order, the starting filter
 // and default suffix from the type, the chosen filter's type written back, and the
 // question before a save replaces a file.
-#include "kestrune/supportformat_dialog.h"
+#include "kestrune/ui/supportformat_dialog.h"
 
-#include "kestrune/supportformat.h"
+#include "kestrune/imagekit/supportformat.h"
 #include "message_capture.h"
 
 #include <QtCore/QFile>

@@ -3,8 +3,8 @@
 // picture in turn.
 #include "private_environment.h"
 
-#include "kestrune/imagekit.h"
-#include "kestrune/regconfig.h"
+#include "kestrune/imagekit/imagekit.h"
+#include "kestrune/settings/regconfig.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>

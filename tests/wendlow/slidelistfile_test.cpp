@@ -1,7 +1,7 @@
 // Slide list files: round trips, files from Windows, and damaged files.
 #include "slidelistfile.h"
 
-#include "kestrune/utility.h"
+#include "kestrune/base/utility.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

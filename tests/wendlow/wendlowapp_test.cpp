@@ -5,11 +5,11 @@
 
 #include "private_environment.h"
 
-#include "kestrune/phototemplate.h"
-#include "kestrune/regconfig.h"
-#include "kestrune/slideshowmanager.h"
-#include "kestrune/utility.h"
-#include "kestrune/wallpapermanager.h"
+#include "kestrune/documents/phototemplate.h"
+#include "kestrune/settings/regconfig.h"
+#include "kestrune/wallpaper/slideshowmanager.h"
+#include "kestrune/base/utility.h"
+#include "kestrune/wallpaper/wallpapermanager.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>

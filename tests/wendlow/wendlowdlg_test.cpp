@@ -2,18 +2,18 @@
 // wallpaper backend and private settings.
 #include "wendlowdlg.h"
 
-#include "../../kestrune/source/desktop/backend.h"
+#include "kestrune/wallpaper/wallpaperbackend.h"
 #include "aboutdlg.h"
 #include "message_capture.h"
 #include "optiondlg.h"
 #include "private_environment.h"
 #include "slidelistfile.h"
 
-#include "kestrune/imagekit.h"
-#include "kestrune/regconfig.h"
-#include "kestrune/slideshowmanager.h"
-#include "kestrune/utility.h"
-#include "kestrune/wallpapermanager.h"
+#include "kestrune/imagekit/imagekit.h"
+#include "kestrune/settings/regconfig.h"
+#include "kestrune/wallpaper/slideshowmanager.h"
+#include "kestrune/base/utility.h"
+#include "kestrune/wallpaper/wallpapermanager.h"
 #include "pellmark/imagepreviewctrl.h"
 
 #include <QtCore/QDir>

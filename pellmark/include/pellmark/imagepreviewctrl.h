@@ -5,7 +5,7 @@
 
 #include "pellmark/pellmark_global.h"
 
-#include "kestrune/rect.h"
+#include "kestrune/base/rect.h"
 
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>

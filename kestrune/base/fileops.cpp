@@ -1,0 +1,169 @@
+// POSIX file operations with exact error codes (the registry error box shows them).
+#include "base/fileops.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+
+#include <cerrno>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace kestrune::platform {
+
+#ifndef Q_OS_WIN
+
+namespace {
+
+int LastErrnoOr(int fallback)
+{
+    return errno != 0 ? errno : fallback;
+}
+
+} // namespace
+
+SystemError MakePath(const QString& folder, bool privateFolder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    if (clean.isEmpty()) return SystemError::FromErrno(ENOENT);
+    QString path;
+    const QStringList parts = clean.split(u'/');
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0) path += u'/';
+        path += parts[i];
+        if (parts[i].isEmpty()) continue;  // the root
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st {};
+        if (::stat(native.constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return SystemError::FromErrno(ENOTDIR);
+            continue;
+        }
+        if (errno != ENOENT) return SystemError::FromErrno(LastErrnoOr(EIO));
+        if (::mkdir(native.constData(), privateFolder ? 0700 : 0755) != 0 && errno != EEXIST) {
+            return SystemError::FromErrno(LastErrnoOr(EIO));
+        }
+    }
+    return {};
+}
+
+ReadOutcome ReadWholeFile(const QString& path, qint64 maxBytes, QByteArray& out, SystemError& error)
+{
+    out.clear();
+    error = {};
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadOutcome::Missing;
+        error = SystemError::FromErrno(LastErrnoOr(EIO));
+        return ReadOutcome::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = SystemError::FromErrno(LastErrnoOr(EIO));
+        ::close(fd);
+        return ReadOutcome::Failed;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        error = SystemError::FromErrno(EISDIR);
+        return ReadOutcome::Failed;
+    }
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        error = SystemError::FromErrno(EFBIG);
+        return ReadOutcome::Failed;
+    }
+    // Read up to the limit plus one byte: a file that grows meanwhile is still bounded.
+    QByteArray data;
+    data.resize(qsizetype(st.st_size) + 1);
+    qsizetype total = 0;
+    for (;;) {
+        if (total == data.size()) {
+            if (total > maxBytes) break;
+            data.resize(std::min<qsizetype>(qsizetype(maxBytes) + 1, total * 2 + 4096));
+        }
+        const ssize_t n = ::read(fd, data.data() + total, size_t(data.size() - total));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = SystemError::FromErrno(LastErrnoOr(EIO));
+            ::close(fd);
+            return ReadOutcome::Failed;
+        }
+        if (n == 0) break;
+        total += n;
+    }
+    ::close(fd);
+    if (total > maxBytes) {
+        error = SystemError::FromErrno(EFBIG);
+        return ReadOutcome::Failed;
+    }
+    data.truncate(total);
+    out = std::move(data);
+    return ReadOutcome::Read;
+}
+
+SystemError ReplaceFileAtomically(const QString& path, const QByteArray& data)
+{
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) return SystemError::FromErrno(LastErrnoOr(EACCES));
+    errno = 0;
+    if (file.write(data) != data.size()) {
+        const int e = LastErrnoOr(EIO);
+        file.cancelWriting();
+        return SystemError::FromErrno(e);
+    }
+    errno = 0;
+    if (!file.commit()) return SystemError::FromErrno(LastErrnoOr(EIO));
+    return {};
+}
+
+SystemError RemoveFileIfPresent(const QString& path, bool* removed)
+{
+    if (removed) *removed = false;
+    const QByteArray native = QFile::encodeName(path);
+    if (::unlink(native.constData()) == 0) {
+        if (removed) *removed = true;
+        return {};
+    }
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    return SystemError::FromErrno(LastErrnoOr(EIO));
+}
+
+SystemError KeepFileAside(const QString& path, QString& keptAs)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    for (int n = 0; n < 1000; ++n) {
+        QString target = path + QStringLiteral(".damaged-") + stamp;
+        if (n > 0) target += u'-' + QString::number(n);
+        const QByteArray from = QFile::encodeName(path);
+        const QByteArray to = QFile::encodeName(target);
+        // link + unlink never replaces an existing file, unlike rename.
+        if (::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            keptAs = target;
+            return {};
+        }
+        if (errno == EEXIST) continue;
+        if (errno == EPERM || errno == EXDEV || errno == ENOSYS || errno == EMLINK) {
+            // File systems without hard links: the name was free a moment ago.
+            struct stat st {};
+            if (::lstat(to.constData(), &st) == 0) continue;
+            if (::rename(from.constData(), to.constData()) == 0) {
+                keptAs = target;
+                return {};
+            }
+        }
+        return SystemError::FromErrno(LastErrnoOr(EIO));
+    }
+    return SystemError::FromErrno(EEXIST);
+}
+
+#endif // !Q_OS_WIN
+
+} // namespace kestrune::platform

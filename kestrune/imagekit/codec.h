@@ -1,0 +1,157 @@
+// The interface every picture codec of the kit implements, and the small bounded
+// readers they share. Codecs register themselves (KESTRUNE_REGISTER_CODEC) and
+// never allocate before the size they read has passed CheckDimensions.
+#pragma once
+
+#include "kestrune/imagekit/imagekit.h"
+
+#include <QtCore/QStringList>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace kestrune::imagekit {
+
+struct CodecRequest {
+    QRect region;     // stored (unoriented) full-size pixels, inside the picture; empty: all
+    QSize atLeast;    // of the region, stored orientation; empty: full size
+    qint64 maxPixels = 0;
+};
+
+struct CodecResult {
+    QImage image;                // any QImage format; the kit converts to RGB32/ARGB32
+    QRect region;                // what the image covers, stored full-size pixels
+    int scaleDenominator = 1;
+    ImageInfo info;              // size in stored orientation here; the kit orients it
+};
+
+class KESTRUNE_EXPORT ImageCodec {
+public:
+    virtual ~ImageCodec() = default;
+    virtual ImageType type() const = 0;
+    // Name, extensions and sniffing belong to the codecs the kit lists; a codec that a
+    // module implements behind such a listing needs none of them.
+    virtual QString name() const { return {}; }
+    virtual QStringList extensions() const { return {}; }  // lower case, without the dot; the first is written
+    // Codecs with a strong signature sniff first; formats without one come last.
+    virtual int sniffOrder() const { return 100; }
+    // True when these first bytes (up to 4096) are this format. Formats without a
+    // signature may also look at the extension hint.
+    virtual bool sniff(QByteArrayView /*head*/, const QString& /*extensionHint*/) const { return false; }
+    virtual bool canDecode() const { return true; }
+    virtual bool canEncode() const { return false; }
+    // Header only. info.size in stored orientation.
+    virtual bool readInfo(QByteArrayView data, ImageInfo& info, QString& error) const = 0;
+    // A codec may use request.region and request.atLeast to decode less; one that
+    // does not returns the whole picture with scaleDenominator 1.
+    virtual bool decode(QByteArrayView data, const CodecRequest& request, CodecResult& out, QString& error) const = 0;
+    virtual bool encode(const QImage& image, const EncodeOptions& options, QByteArray& out, QString& error) const;
+};
+
+// All registered codecs, in sniffing order.
+KESTRUNE_EXPORT const std::vector<const ImageCodec*>& Codecs();
+KESTRUNE_EXPORT const ImageCodec* CodecFor(ImageType type);
+
+class KESTRUNE_EXPORT CodecRegistrar {
+public:
+    explicit CodecRegistrar(std::unique_ptr<ImageCodec> codec);
+};
+
+#define KESTRUNE_REGISTER_CODEC(CodecClass)                                                        \
+    namespace {                                                                                    \
+    const ::kestrune::imagekit::CodecRegistrar s_registrar##CodecClass(std::make_unique<CodecClass>()); \
+    }
+
+// Refuses sizes that are not positive or exceed the pixel budget (maxPixels, 0 = the
+// kit's limit), computed in 64 bits; error says which.
+KESTRUNE_EXPORT bool CheckDimensions(qint64 width, qint64 height, qint64 maxPixels, QString& error);
+
+// Bounded little/big-endian reader over a byte view. Reading past the end sets
+// failed() and yields zeros; callers check failed() once after a group of reads.
+class ByteReader {
+public:
+    explicit ByteReader(QByteArrayView data, qsizetype pos = 0) : m_data(data), m_pos(pos) {}
+    qsizetype pos() const { return m_pos; }
+    qsizetype size() const { return m_data.size(); }
+    qsizetype remaining() const { return m_pos < m_data.size() ? m_data.size() - m_pos : 0; }
+    bool failed() const { return m_failed; }
+    bool atEnd() const { return remaining() == 0; }
+    void seek(qsizetype pos)
+    {
+        if (pos < 0 || pos > m_data.size()) {
+            m_failed = true;
+            m_pos = m_data.size();
+        } else {
+            m_pos = pos;
+        }
+    }
+    void skip(qint64 n)
+    {
+        if (n < 0 || n > remaining()) {
+            m_failed = true;
+            m_pos = m_data.size();
+        } else {
+            m_pos += qsizetype(n);
+        }
+    }
+    std::uint8_t u8()
+    {
+        if (remaining() < 1) return fail<std::uint8_t>();
+        return static_cast<std::uint8_t>(m_data[m_pos++]);
+    }
+    std::uint16_t u16le() { return static_cast<std::uint16_t>(bytes(2, false)); }
+    std::uint16_t u16be() { return static_cast<std::uint16_t>(bytes(2, true)); }
+    std::uint32_t u32le() { return static_cast<std::uint32_t>(bytes(4, false)); }
+    std::uint32_t u32be() { return static_cast<std::uint32_t>(bytes(4, true)); }
+    // A view of the next n bytes (empty and failed when there are fewer).
+    QByteArrayView take(qint64 n)
+    {
+        if (n < 0 || n > remaining()) {
+            m_failed = true;
+            m_pos = m_data.size();
+            return {};
+        }
+        QByteArrayView v = m_data.sliced(m_pos, qsizetype(n));
+        m_pos += qsizetype(n);
+        return v;
+    }
+
+private:
+    template <typename T>
+    T fail()
+    {
+        m_failed = true;
+        m_pos = m_data.size();
+        return T{};
+    }
+    std::uint64_t bytes(int n, bool bigEndian)
+    {
+        if (remaining() < n) return fail<std::uint64_t>();
+        std::uint64_t v = 0;
+        for (int i = 0; i < n; ++i) {
+            const std::uint64_t b = static_cast<std::uint8_t>(m_data[m_pos + i]);
+            v |= bigEndian ? b << (8 * (n - 1 - i)) : b << (8 * i);
+        }
+        m_pos += n;
+        return v;
+    }
+
+    QByteArrayView m_data;
+    qsizetype m_pos = 0;
+    bool m_failed = false;
+};
+
+// Appends integers to a byte array (encoders).
+inline void PutU8(QByteArray& out, unsigned v) { out.append(char(v & 0xFF)); }
+inline void PutU16le(QByteArray& out, unsigned v) { PutU8(out, v); PutU8(out, v >> 8); }
+inline void PutU32le(QByteArray& out, std::uint32_t v) { PutU16le(out, v & 0xFFFF); PutU16le(out, v >> 16); }
+inline void PutU16be(QByteArray& out, unsigned v) { PutU8(out, v >> 8); PutU8(out, v); }
+inline void PutU32be(QByteArray& out, std::uint32_t v) { PutU16be(out, v >> 16); PutU16be(out, v & 0xFFFF); }
+
+// A new image of the given size and format, or a null image with error set when the
+// size is refused or the memory cannot be had.
+KESTRUNE_EXPORT QImage AllocateImage(int width, int height, QImage::Format format, qint64 maxPixels, QString& error);
+
+} // namespace kestrune::imagekit

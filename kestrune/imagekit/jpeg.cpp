@@ -1,0 +1,350 @@
+// JPEG over libjpeg-turbo. Decoding writes rows straight into the QImage in its
+// own byte order, scales in the DCT (1/2, 1/4, 1/8) when the caller needs less
+// than full size, and crops and skips rows for a region, so a large photo shown
+// small is never decoded at full size. EXIF orientation is reported for the kit
+// to apply.
+#include "imagekit/codec.h"
+
+#include <QtCore/QtEndian>
+#include <QtGui/QPainter>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace kestrune::imagekit {
+namespace {
+
+// A progressive file can hold any number of scans; more than this is an attack.
+constexpr int kMaxScans = 1000;
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;
+};
+
+void OnError(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+void OnMessage(j_common_ptr cinfo, int level)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    // Level -1 is a warning about corrupt data; the end of the data arriving early
+    // means the file was cut short.
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) err->truncated = true;
+}
+
+void OnProgress(j_common_ptr cinfo)
+{
+    if (cinfo->is_decompressor) {
+        auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        if (d->input_scan_number > kMaxScans) {
+            auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+            std::snprintf(err->message, sizeof err->message, "more than %d progressive scans", kMaxScans);
+            std::longjmp(err->jump, 1);
+        }
+    }
+}
+
+// EXIF orientation from an APP1 "Exif" segment; 1 when absent or unreadable.
+int ExifOrientation(const jpeg_saved_marker_ptr markers)
+{
+    for (jpeg_saved_marker_ptr m = markers; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length < 14) continue;
+        const QByteArrayView seg(reinterpret_cast<const char*>(m->data), qsizetype(m->data_length));
+        if (!seg.startsWith(QByteArrayView("Exif\0\0", 6))) continue;
+        const QByteArrayView tiff = seg.sliced(6);
+        const bool big = tiff.startsWith("MM");
+        if (!big && !tiff.startsWith("II")) return 1;
+        ByteReader r(tiff, 4);
+        auto u16 = [&] { return big ? r.u16be() : r.u16le(); };
+        auto u32 = [&] { return big ? r.u32be() : r.u32le(); };
+        r.seek(qsizetype(std::min<std::uint32_t>(u32(), std::uint32_t(tiff.size()))));
+        const int count = u16();
+        for (int i = 0; i < count && !r.failed(); ++i) {
+            const std::uint16_t tag = u16();
+            const std::uint16_t type = u16();
+            r.skip(4);
+            const std::uint16_t value = u16();
+            r.skip(2);
+            if (!r.failed() && tag == 0x0112 && type == 3) return (value >= 1 && value <= 8) ? value : 1;
+        }
+        return 1;
+    }
+    return 1;
+}
+
+// One decompressor's life. Every member function that calls into libjpeg sets the
+// jump target first and holds no object with a destructor, so a longjmp from the
+// library leaks nothing; the image lives in the caller.
+class Decompressor {
+public:
+    explicit Decompressor(QByteArrayView data)
+    {
+        m_cinfo.err = jpeg_std_error(&m_err.pub);
+        m_err.pub.error_exit = OnError;
+        m_err.pub.emit_message = OnMessage;
+        m_err.message[0] = '\0';
+        m_err.truncated = false;
+        m_progress.progress_monitor = OnProgress;
+        m_data = data;
+    }
+    ~Decompressor()
+    {
+        if (m_created) jpeg_destroy_decompress(&m_cinfo);
+    }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    bool readHeader(bool keepExif)
+    {
+        if (setjmp(m_err.jump)) return false;
+        jpeg_create_decompress(&m_cinfo);
+        m_created = true;
+        m_cinfo.progress = &m_progress;
+        jpeg_mem_src(&m_cinfo, reinterpret_cast<const unsigned char*>(m_data.data()), static_cast<unsigned long>(m_data.size()));
+        if (keepExif) jpeg_save_markers(&m_cinfo, JPEG_APP0 + 1, 0xFFFF);
+        jpeg_read_header(&m_cinfo, TRUE);
+        return true;
+    }
+
+    bool start(int denominator, J_COLOR_SPACE out)
+    {
+        if (setjmp(m_err.jump)) return false;
+        m_cinfo.scale_num = 1;
+        m_cinfo.scale_denom = static_cast<unsigned>(denominator);
+        m_cinfo.out_color_space = out;
+        jpeg_start_decompress(&m_cinfo);
+        return true;
+    }
+
+    // Crops columns (adjusted by the library to whole blocks) and skips rows above.
+    bool cropAndSkip(JDIMENSION* x, JDIMENSION* width, JDIMENSION top)
+    {
+        if (setjmp(m_err.jump)) return false;
+        if (*width < m_cinfo.output_width) jpeg_crop_scanline(&m_cinfo, x, width);
+        if (top > 0) jpeg_skip_scanlines(&m_cinfo, top);
+        return true;
+    }
+
+    bool readRows(unsigned char* first, qsizetype stride, JDIMENSION rows)
+    {
+        if (setjmp(m_err.jump)) return false;
+        JSAMPROW row[1];
+        for (JDIMENSION done = 0; done < rows && m_cinfo.output_scanline < m_cinfo.output_height;) {
+            row[0] = first + qsizetype(done) * stride;
+            done += jpeg_read_scanlines(&m_cinfo, row, 1);
+            if (m_err.truncated) return false;
+        }
+        return true;
+    }
+
+    void abort() { jpeg_abort_decompress(&m_cinfo); }
+
+    jpeg_decompress_struct& cinfo() { return m_cinfo; }
+    QString error() const
+    {
+        if (m_err.truncated) return QStringLiteral("truncated data");
+        return QString::fromLocal8Bit(m_err.message).toLower();
+    }
+
+private:
+    jpeg_decompress_struct m_cinfo{};
+    ErrorManager m_err{};
+    jpeg_progress_mgr m_progress{};
+    QByteArrayView m_data;
+    bool m_created = false;
+};
+
+struct Compressor {
+    jpeg_compress_struct cinfo{};
+    ErrorManager err{};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    bool created = false;
+
+    ~Compressor()
+    {
+        if (created) jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+    }
+
+    bool run(const QImage& image, int quality)
+    {
+        cinfo.err = jpeg_std_error(&err.pub);
+        err.pub.error_exit = OnError;
+        err.pub.emit_message = OnMessage;
+        if (setjmp(err.jump)) return false;
+        jpeg_create_compress(&cinfo);
+        created = true;
+        jpeg_mem_dest(&cinfo, &buffer, &size);
+        cinfo.image_width = static_cast<JDIMENSION>(image.width());
+        cinfo.image_height = static_cast<JDIMENSION>(image.height());
+        cinfo.input_components = 4;
+        cinfo.in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, quality, TRUE);
+        // Fine detail keeps full colour resolution at the highest qualities.
+        if (quality >= 90) {
+            cinfo.comp_info[0].h_samp_factor = 1;
+            cinfo.comp_info[0].v_samp_factor = 1;
+        }
+        jpeg_start_compress(&cinfo, TRUE);
+        JSAMPROW row[1];
+        while (cinfo.next_scanline < cinfo.image_height) {
+            row[0] = const_cast<JSAMPROW>(image.constScanLine(static_cast<int>(cinfo.next_scanline)));
+            jpeg_write_scanlines(&cinfo, row, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+        return true;
+    }
+};
+
+// CMYK rows (Adobe files store them inverted) to RGB32 in place.
+void CmykRowToRgb32(unsigned char* row, int width, bool inverted)
+{
+    auto* out = reinterpret_cast<QRgb*>(row);
+    for (int x = 0; x < width; ++x) {
+        int c = row[4 * x], m = row[4 * x + 1], y = row[4 * x + 2], k = row[4 * x + 3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+    }
+}
+
+class JpegCodec final : public ImageCodec {
+public:
+    ImageType type() const override { return ImageType::Jpg; }
+    QString name() const override { return QStringLiteral("JPEG"); }
+    QStringList extensions() const override
+    {
+        return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"), QStringLiteral("jfif")};
+    }
+    bool sniff(QByteArrayView head, const QString&) const override
+    {
+        return head.size() >= 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
+    }
+    bool canEncode() const override { return true; }
+
+    bool readInfo(QByteArrayView data, ImageInfo& info, QString& error) const override
+    {
+        Decompressor d(data);
+        if (!d.readHeader(true)) {
+            error = d.error();
+            return false;
+        }
+        info.size = QSize(int(d.cinfo().image_width), int(d.cinfo().image_height));
+        info.bitsPerPixel = 8 * d.cinfo().num_components;
+        info.orientation = ExifOrientation(d.cinfo().marker_list);
+        return true;
+    }
+
+    bool decode(QByteArrayView data, const CodecRequest& request, CodecResult& out, QString& error) const override
+    {
+        Decompressor d(data);
+        if (!d.readHeader(true)) {
+            error = d.error();
+            return false;
+        }
+        jpeg_decompress_struct& ci = d.cinfo();
+        const int fullW = int(ci.image_width), fullH = int(ci.image_height);
+        if (!CheckDimensions(fullW, fullH, request.maxPixels, error)) return false;
+        out.info.size = QSize(fullW, fullH);
+        out.info.bitsPerPixel = 8 * ci.num_components;
+        out.info.orientation = ExifOrientation(ci.marker_list);
+
+        const QRect full(0, 0, fullW, fullH);
+        const QRect region = request.region.isEmpty() ? full : (request.region & full);
+        if (region.isEmpty()) {
+            error = QStringLiteral("the region lies outside the picture");
+            return false;
+        }
+        // The largest reduction that still gives at least the size asked for.
+        int denom = 1;
+        if (!request.atLeast.isEmpty()) {
+            for (int candidate : {8, 4, 2}) {
+                if ((region.width() + candidate - 1) / candidate >= request.atLeast.width() &&
+                    (region.height() + candidate - 1) / candidate >= request.atLeast.height()) {
+                    denom = candidate;
+                    break;
+                }
+            }
+        }
+        const bool cmyk = ci.jpeg_color_space == JCS_CMYK || ci.jpeg_color_space == JCS_YCCK;
+        const J_COLOR_SPACE space = cmyk ? JCS_CMYK : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB);
+        if (!d.start(denom, space)) {
+            error = d.error();
+            return false;
+        }
+        const JDIMENSION outW = ci.output_width, outH = ci.output_height;
+        // The region in output pixels: columns widened to whole blocks by the library.
+        JDIMENSION x = JDIMENSION(region.x() / denom);
+        JDIMENSION width = std::min<JDIMENSION>(outW - x, JDIMENSION((region.right() + 1 + denom - 1) / denom) - x);
+        const JDIMENSION top = JDIMENSION(region.y() / denom);
+        const JDIMENSION bottom = std::min<JDIMENSION>(outH, JDIMENSION((region.bottom() + 1 + denom - 1) / denom));
+        if (!d.cropAndSkip(&x, &width, top)) {
+            error = d.error();
+            return false;
+        }
+        const JDIMENSION rows = bottom - top;
+        QImage image = AllocateImage(int(width), int(rows), QImage::Format_RGB32, request.maxPixels, error);
+        if (image.isNull()) {
+            d.abort();
+            return false;
+        }
+        if (!d.readRows(image.bits(), image.bytesPerLine(), rows)) {
+            error = d.error();
+            return false;
+        }
+        if (cmyk) {
+            const bool inverted = ci.saw_Adobe_marker;
+            for (int y = 0; y < image.height(); ++y) CmykRowToRgb32(image.scanLine(y), image.width(), inverted);
+        }
+        d.abort();  // rows below the region are never decoded
+        out.image = std::move(image);
+        out.scaleDenominator = denom;
+        out.region = QRect(int(x) * denom, int(top) * denom, int(width) * denom, int(rows) * denom) & full;
+        return true;
+    }
+
+    bool encode(const QImage& image, const EncodeOptions& options, QByteArray& out, QString& error) const override
+    {
+        QImage rgb = image;
+        if (rgb.hasAlphaChannel()) {
+            // JPEG has no alpha: transparent parts become white.
+            QImage flat(rgb.size(), QImage::Format_RGB32);
+            flat.fill(Qt::white);
+            QPainter p(&flat);
+            p.drawImage(0, 0, rgb);
+            p.end();
+            rgb = flat;
+        } else if (rgb.format() != QImage::Format_RGB32) {
+            rgb = rgb.convertToFormat(QImage::Format_RGB32);
+        }
+        Compressor c;
+        if (!c.run(rgb, std::clamp(options.quality, 1, 100))) {
+            error = QString::fromLocal8Bit(c.err.message).toLower();
+            return false;
+        }
+        out = QByteArray(reinterpret_cast<const char*>(c.buffer), qsizetype(c.size));
+        return true;
+    }
+};
+
+} // namespace
+} // namespace kestrune::imagekit
+
+using kestrune::imagekit::JpegCodec;
+KESTRUNE_REGISTER_CODEC(JpegCodec)

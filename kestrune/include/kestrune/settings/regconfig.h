@@ -1,0 +1,44 @@
+// The slideshow's settings: one instance holds them in memory as public fields the
+// windows read and write; ReadData and SaveData move them to and from the settings
+// store, and ApplyStartup also rewrites the logon entry that starts the program.
+#pragma once
+
+#include "kestrune/settings/logonentry.h"
+
+#include <memory>
+
+class KESTRUNE_EXPORT RegConfig {
+public:
+    static RegConfig* m_pInstance;
+    static void StaticCreate();
+    static void StaticDestroy();
+    static RegConfig* GetInstance();
+
+    RegConfig();
+    // The logon entry is the platform's unless the host gives its own.
+    explicit RegConfig(std::unique_ptr<kestrune::platform::LogonEntry> logonEntry);
+    ~RegConfig();
+    RegConfig(const RegConfig&) = delete;
+    RegConfig& operator=(const RegConfig&) = delete;
+
+    // Every setting from the store, the defaults where values are missing.
+    void ReadData();
+    // Every setting to the store.
+    void SaveData();
+    // Stores and writes "Startup" and "ThisUser", removes the logon entry for both this
+    // user and all users, and writes it again for the chosen one when startup is 1.
+    void ApplyStartup(int startup, int thisUser);
+
+    // The settings, named after their stored values.
+    int m_iFirstUse = 1;
+    int m_iNoSaveLayoutState = 0;
+    int m_iThisUser = 1;
+    int m_iStartup = 1;
+    int m_iAutoSlide = 1;
+    int m_iSlideFreq = 10;
+    int m_iRandomSlide = 0;
+    int m_iSetWallpaperType = 0;
+
+private:
+    std::unique_ptr<kestrune::platform::LogonEntry> m_pLogonEntry;
+};

@@ -1,0 +1,29 @@
+// A route that sets the desktop wallpaper. The engine picks the running desktop's own
+// route; a host that knows better (or draws its own wallpapers) hands WallPaperManager
+// a route of its own.
+#pragma once
+
+#include "kestrune/kestrune_global.h"
+
+#include <QtCore/QString>
+
+namespace kestrune::desktop {
+
+// Stored style codes: 0 centre, 1 tile, 2 stretch.
+enum class WallpaperStyle { Center = 0, Tile = 1, Stretch = 2 };
+// 0 centre, 1 tile, any other code stretch.
+KESTRUNE_EXPORT WallpaperStyle StyleFromCode(int code);
+
+class KESTRUNE_EXPORT WallpaperBackend {
+public:
+    virtual ~WallpaperBackend();
+    // "gnome", "kde", "x11", "none", ...
+    virtual QString Name() const = 0;
+    // True when the backend sets the picture itself (the desktop's service or our
+    // root-window setter); false for the settings-only route.
+    virtual bool SetsPicture() const = 0;
+    // Sets an existing picture file (absolute path). False with a reason on failure.
+    virtual bool SetWallpaper(const QString& path, WallpaperStyle style, QString& error) = 0;
+};
+
+} // namespace kestrune::desktop

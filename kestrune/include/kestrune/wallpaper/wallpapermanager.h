@@ -1,0 +1,47 @@
+// The one place that changes the desktop wallpaper. The route is chosen once, at
+// construction: the running desktop's own service, our X11 root-window setter, or
+// (without any display) only the desktop settings in the settings store.
+#pragma once
+
+#include "kestrune/wallpaper/wallpaperbackend.h"
+
+#include <memory>
+
+class KESTRUNE_EXPORT WallPaperManager {
+public:
+    static WallPaperManager* m_pInstance;
+    static void StaticCreate();
+    // Creates the singleton over a route the host chose;
+    // does nothing when it exists already.
+    static void StaticCreate(std::unique_ptr<kestrune::desktop::WallpaperBackend> backend);
+    static void StaticDestroy();
+    static WallPaperManager* GetInstance();
+
+    WallPaperManager();
+    explicit WallPaperManager(std::unique_ptr<kestrune::desktop::WallpaperBackend> backend);
+    ~WallPaperManager();
+    WallPaperManager(const WallPaperManager&) = delete;
+    WallPaperManager& operator=(const WallPaperManager&) = delete;
+
+    // Sets the picture at this exact path (an existing regular file; otherwise nothing
+    // happens) as the wallpaper. Style: 0 centre, 1 tile, anything else stretch.
+    void SetWallPaper(const QString& path, int style);
+    // The same, with the outcome: false and a reason when the file is unusable or the
+    // desktop refused (the command line reports it).
+    bool ApplyWallPaper(const QString& path, int style, QString* error = nullptr);
+    // True when a desktop service or our root-window setter sets the picture itself.
+    bool SupportActiveDesktop() const;
+    // Short name of the route in use: "gnome", "kde", "x11", "none", ...
+    QString GetBackendName() const;
+
+    void SetDesktopCaps(int width, int height, int colorDepth);
+    int GetDesktopWidth() const { return m_iDesktopWidth; }
+    int GetDesktopHeight() const { return m_iDesktopHeight; }
+    int GetDesktopColorDepth() const { return m_iDesktopColorDepth; }
+
+private:
+    std::unique_ptr<kestrune::desktop::WallpaperBackend> m_pBackend;
+    int m_iDesktopWidth = 1024;
+    int m_iDesktopHeight = 768;
+    int m_iDesktopColorDepth = 32;
+};

@@ -1,0 +1,259 @@
+// The logon entry: XDG autostart files on Linux, the Run key on Windows.
+#include "settings/autostart.h"
+
+#include "base/fileops.h"
+#include "settings/settingsstore.h"
+
+#include "kestrune/base/utility.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace kestrune::platform {
+
+LogonEntry::~LogonEntry() = default;
+
+QString QuoteExecArgument(const QString& argument)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : argument) {
+        switch (c.unicode()) {
+        case u'"':
+        case u'`':
+        case u'$':
+        case u'\\':
+            out += u'\\';
+            out += c;
+            break;
+        case u'%':
+            out += QLatin1String("%%");
+            break;
+        default:
+            out += c;
+        }
+    }
+    out += u'"';
+    return out;
+}
+
+QString EscapeDesktopString(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        switch (c.unicode()) {
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u' ':
+            out += i == 0 ? QStringLiteral("\\s") : QStringLiteral(" ");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool ParseDesktopExec(const QString& value, QStringList& arguments, QString& why)
+{
+    arguments.clear();
+    // 1. The string value's escapes.
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\') {
+            text += value[i];
+            continue;
+        }
+        if (++i >= value.size()) {
+            why = QStringLiteral("a backslash at the end of the value");
+            return false;
+        }
+        switch (value[i].unicode()) {
+        case u's': text += u' '; break;
+        case u'n': text += u'\n'; break;
+        case u't': text += u'\t'; break;
+        case u'r': text += u'\r'; break;
+        case u'\\': text += u'\\'; break;
+        default:
+            // Not a string escape: it belongs to the quoting below.
+            text += u'\\';
+            text += value[i];
+        }
+    }
+    // 2. Quoting and field codes.
+    QString current;
+    bool inArgument = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u' ' || c == u'\t' || c == u'\n') {
+            if (inArgument) arguments << current;
+            current.clear();
+            inArgument = false;
+            continue;
+        }
+        inArgument = true;
+        if (c == u'"') {
+            for (++i;; ++i) {
+                if (i >= text.size()) {
+                    why = QStringLiteral("a quoted argument without its closing quote");
+                    return false;
+                }
+                const QChar q = text[i];
+                if (q == u'"') break;
+                if (q == u'\\') {
+                    if (i + 1 >= text.size()) {
+                        why = QStringLiteral("a backslash at the end of a quoted argument");
+                        return false;
+                    }
+                    const QChar e = text[++i];
+                    if (e != u'"' && e != u'`' && e != u'$' && e != u'\\') {
+                        why = QStringLiteral("\\%1 is not an escape inside quotes").arg(e);
+                        return false;
+                    }
+                    current += e;
+                } else if (q == u'%') {
+                    if (i + 1 >= text.size() || text[i + 1] != u'%') {
+                        why = QStringLiteral("a field code inside a quoted argument");
+                        return false;
+                    }
+                    current += u'%';
+                    ++i;
+                } else if (q == u'`' || q == u'$') {
+                    why = QStringLiteral("an unescaped %1 inside quotes").arg(q);
+                    return false;
+                } else {
+                    current += q;
+                }
+            }
+            continue;
+        }
+        if (c == u'%') {
+            if (i + 1 < text.size() && text[i + 1] == u'%') {
+                current += u'%';
+                ++i;
+                continue;
+            }
+            why = QStringLiteral("a field code");
+            return false;
+        }
+        static const QString reserved = QStringLiteral("'\\><~|&;$*?#`");
+        if (reserved.contains(c)) {
+            why = QStringLiteral("the reserved character %1 outside quotes").arg(c);
+            return false;
+        }
+        current += c;
+    }
+    if (inArgument) arguments << current;
+    if (arguments.isEmpty()) {
+        why = QStringLiteral("no program");
+        return false;
+    }
+    return true;
+}
+
+#ifndef Q_OS_WIN
+
+QString LogonProgramPath()
+{
+    return kestrune::ProgramFolder() + QStringLiteral("Wendlow");
+}
+
+namespace {
+
+QString ConfigFolder(LogonScope scope)
+{
+    if (scope == LogonScope::ThisUser) {
+        const QString config = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+        if (QDir::isAbsolutePath(config)) return QDir::cleanPath(config);
+        return QFile::decodeName(qgetenv("HOME")) + QStringLiteral("/.config");
+    }
+    for (const QByteArray& part : qgetenv("XDG_CONFIG_DIRS").split(':')) {
+        const QString p = QFile::decodeName(part);
+        if (!p.isEmpty() && QDir::isAbsolutePath(p)) return QDir::cleanPath(p);
+    }
+    return QStringLiteral("/etc/xdg");
+}
+
+} // namespace
+
+QString XdgAutostartEntry::FilePath(LogonScope scope)
+{
+    return ConfigFolder(scope) + QStringLiteral("/autostart/Wendlow.desktop");
+}
+
+QByteArray XdgAutostartEntry::DesktopFileText(const QString& programPath)
+{
+    QString text = QStringLiteral(
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Wendlow\n"
+        "Comment=Changes the desktop wallpaper from a slide list\n");
+    // GLib looks for the program under its name before "%%" becomes "%", and so finds
+    // no program whose path holds a '%': such a path is handed to env instead.
+    QString exec = QuoteExecArgument(programPath);
+    if (programPath.contains(u'%')) exec.prepend(QStringLiteral("/usr/bin/env "));
+    text += QStringLiteral("Exec=") + EscapeDesktopString(exec) + u'\n';
+    text += QStringLiteral("Terminal=false\n"
+                           "X-GNOME-Autostart-enabled=true\n");
+    return text.toUtf8();
+}
+
+SystemError XdgAutostartEntry::Remove(LogonScope scope)
+{
+    return RemoveFileIfPresent(FilePath(scope));
+}
+
+SystemError XdgAutostartEntry::Write(LogonScope scope, const QString& programPath)
+{
+    const QString path = FilePath(scope);
+    if (SystemError e = MakePath(QFileInfo(path).path(), scope == LogonScope::ThisUser); e.failed()) return e;
+    return ReplaceFileAtomically(path, DesktopFileText(programPath));
+}
+
+std::unique_ptr<LogonEntry> CreatePlatformLogonEntry()
+{
+    return std::make_unique<XdgAutostartEntry>();
+}
+
+#else // Q_OS_WIN
+
+QString LogonProgramPath()
+{
+    return kestrune::ProgramFolder() + QStringLiteral("Wendlow.exe");
+}
+
+namespace {
+
+// The value "Wendlow" of the Run key: the quoted program path.
+class RunKeyEntry final : public LogonEntry {
+public:
+    SystemError Remove(LogonScope scope) override
+    {
+        return CurrentSettingsStore().DeleteValue(Root(scope), kRegKeyRun, QStringLiteral("Wendlow"));
+    }
+    SystemError Write(LogonScope scope, const QString& programPath) override
+    {
+        return CurrentSettingsStore().Write(Root(scope), kRegKeyRun, QStringLiteral("Wendlow"),
+                                            RegValue::String(u'"' + programPath + u'"'));
+    }
+
+private:
+    static RegRoot Root(LogonScope scope)
+    {
+        return scope == LogonScope::ThisUser ? RegRoot::CurrentUser : RegRoot::LocalMachine;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<LogonEntry> CreatePlatformLogonEntry()
+{
+    return std::make_unique<RunKeyEntry>();
+}
+
+#endif
+
+} // namespace kestrune::platform

@@ -1,0 +1,98 @@
+// RegConfig: the slideshow's settings, read at start-up, saved at exit and by the
+// windows' OK buttons, and the logon entry that goes with "Startup".
+#include "kestrune/settings/regconfig.h"
+
+#include "kestrune/settings/registry.h"
+
+#include "settings/autostart.h"
+
+using kestrune::platform::LogonEntry;
+using kestrune::platform::LogonScope;
+using kestrune::platform::ReportRegistryError;
+
+RegConfig* RegConfig::m_pInstance = nullptr;
+
+void RegConfig::StaticCreate()
+{
+    if (!m_pInstance) m_pInstance = new RegConfig();
+}
+
+void RegConfig::StaticDestroy()
+{
+    delete m_pInstance;
+    m_pInstance = nullptr;
+}
+
+RegConfig* RegConfig::GetInstance()
+{
+    StaticCreate();
+    return m_pInstance;
+}
+
+RegConfig::RegConfig()
+    : RegConfig(kestrune::platform::CreatePlatformLogonEntry())
+{
+}
+
+RegConfig::RegConfig(std::unique_ptr<LogonEntry> logonEntry)
+    : m_pLogonEntry(std::move(logonEntry))
+{
+}
+
+RegConfig::~RegConfig() = default;
+
+namespace {
+
+int ReadSetting(const char* name, int defaultValue)
+{
+    return int(CRegistry::GetRegDWORD(kRegKeySettings, QString::fromLatin1(name), quint32(defaultValue), RegRoot::CurrentUser));
+}
+
+void SaveSetting(const char* name, int value)
+{
+    CRegistry::SetRegDWORD(kRegKeySettings, QString::fromLatin1(name), quint32(value), RegRoot::CurrentUser);
+}
+
+} // namespace
+
+void RegConfig::ReadData()
+{
+    m_iStartup = ReadSetting("Startup", 1);
+    m_iFirstUse = ReadSetting("FirstUse", 1);
+    m_iNoSaveLayoutState = ReadSetting("NoSaveLayoutState", 0);
+    m_iAutoSlide = ReadSetting("AutoSlide", 1);
+    m_iThisUser = ReadSetting("ThisUser", 1);
+    m_iSlideFreq = ReadSetting("SlideFreq", 10);
+    m_iRandomSlide = ReadSetting("RandomSlide", 0);
+    m_iSetWallpaperType = ReadSetting("SetWallpaperType", 0);
+}
+
+void RegConfig::SaveData()
+{
+    SaveSetting("Startup", m_iStartup);
+    SaveSetting("FirstUse", m_iFirstUse);
+    SaveSetting("NoSaveLayoutState", m_iNoSaveLayoutState);
+    SaveSetting("AutoSlide", m_iAutoSlide);
+    SaveSetting("ThisUser", m_iThisUser);
+    SaveSetting("SlideFreq", m_iSlideFreq);
+    SaveSetting("RandomSlide", m_iRandomSlide);
+    SaveSetting("SetWallpaperType", m_iSetWallpaperType);
+}
+
+void RegConfig::ApplyStartup(int startup, int thisUser)
+{
+    m_iStartup = startup;
+    m_iThisUser = thisUser;
+    SaveSetting("Startup", m_iStartup);
+    SaveSetting("ThisUser", m_iThisUser);
+    if (!m_pLogonEntry) return;
+    // The entry goes from both places first, so at most one remains, in the chosen one.
+    // Removing an entry that is not there is no failure.
+    ReportRegistryError(QStringLiteral("RegDelete"), m_pLogonEntry->Remove(LogonScope::AllUsers));
+    ReportRegistryError(QStringLiteral("RegDelete"), m_pLogonEntry->Remove(LogonScope::ThisUser));
+    if (m_iStartup == 1) {
+        const LogonScope scope = m_iThisUser == 1 ? LogonScope::ThisUser : LogonScope::AllUsers;
+        ReportRegistryError(QStringLiteral("SetRegString"),
+                            m_pLogonEntry->Write(scope, kestrune::platform::LogonProgramPath()));
+    }
+}

@@ -1,0 +1,60 @@
+// KDE Plasma 5 and 6: the shell runs a script we send over D-Bus. The picture's URI
+// enters the script only as a JavaScript string literal.
+#include "wallpaper/desktop/backend.h"
+
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
+
+namespace kestrune::desktop {
+namespace {
+
+class KdeBackend final : public WallpaperBackend {
+public:
+    explicit KdeBackend(QString connectionName) : m_connectionName(std::move(connectionName)) {}
+
+    QString Name() const override { return QStringLiteral("kde"); }
+    bool SetsPicture() const override { return true; }
+
+    bool SetWallpaper(const QString& path, WallpaperStyle style, QString& error) override
+    {
+        // The image plugin's FillMode: 6 pad (centred), 3 tile, 0 stretch.
+        const int fillMode = style == WallpaperStyle::Center ? 6 : style == WallpaperStyle::Tile ? 3 : 0;
+        const QString script = QStringLiteral(
+            "var all = desktops();\n"
+            "for (var i = 0; i < all.length; i++) {\n"
+            "    var d = all[i];\n"
+            "    d.wallpaperPlugin = \"org.kde.image\";\n"
+            "    d.currentConfigGroup = Array(\"Wallpaper\", \"org.kde.image\", \"General\");\n"
+            "    d.writeConfig(\"Image\", %1);\n"
+            "    d.writeConfig(\"FillMode\", %2);\n"
+            "}\n")
+            // One pass: the URI's own "%0A" must not be taken for a place marker.
+            .arg(JavaScriptStringLiteral(FileUri(path)), QString::number(fillMode));
+        QDBusConnection bus = m_connectionName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(m_connectionName);
+        if (!bus.isConnected()) {
+            error = QStringLiteral("no D-Bus session bus to reach the Plasma shell");
+            return false;
+        }
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
+                                                           QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"));
+        call << script;
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 15000);
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            error = QStringLiteral("Plasma shell: ") + reply.errorMessage();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QString m_connectionName;
+};
+
+} // namespace
+
+std::unique_ptr<WallpaperBackend> CreateKdeBackend(QString connectionName)
+{
+    return std::make_unique<KdeBackend>(std::move(connectionName));
+}
+
+} // namespace kestrune::desktop

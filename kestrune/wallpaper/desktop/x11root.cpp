@@ -1,0 +1,519 @@
+// Our own X11 root-window setter. The picture is decoded no larger than the screen
+// needs (a scaled decode for stretch, only the visible region for centre and tile),
+// laid out in a pixmap the size of the root window, and made the root's background
+// and the _XROOTPMAP_ID / ESETROOT_PMAP_ID pixmap, which outlives this process.
+// The pixmap of the previous setter that followed the same convention is freed.
+#include "wallpaper/desktop/backend.h"
+
+#include "kestrune/imagekit/imagekit.h"
+#include "kestrune/base/trace.h"
+
+#include <QtCore/QElapsedTimer>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace kestrune::desktop {
+namespace {
+
+// How the server stores a pixel of the root window's depth.
+struct PixelFormat {
+    int depth = 0;
+    int bitsPerPixel = 0;
+    int scanlinePad = 32;
+    quint32 masks[3] = {0, 0, 0};  // red, green, blue
+    int shifts[3] = {0, 0, 0};
+    int widths[3] = {0, 0, 0};
+    bool lsbFirst = true;
+    // 32-bit 0x00RRGGBB in the host's byte order: QImage rows go out as they are.
+    bool direct = false;
+
+    int Stride(int width) const
+    {
+        const qint64 bits = qint64(width) * bitsPerPixel;
+        return int((bits + scanlinePad - 1) / scanlinePad * scanlinePad / 8);
+    }
+};
+
+void MaskShape(quint32 mask, int& shift, int& width)
+{
+    shift = 0;
+    width = 0;
+    if (mask == 0) return;
+    while (!(mask & 1u)) {
+        mask >>= 1;
+        ++shift;
+    }
+    while (mask & 1u) {
+        mask >>= 1;
+        ++width;
+    }
+}
+
+bool FindPixelFormat(xcb_connection_t* c, const xcb_screen_t* screen, PixelFormat& f, QString& error)
+{
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    f.depth = screen->root_depth;
+    f.lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
+        if (it.data->depth == f.depth) {
+            f.bitsPerPixel = it.data->bits_per_pixel;
+            f.scanlinePad = it.data->scanline_pad;
+        }
+    }
+    const xcb_visualtype_t* visual = nullptr;
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem && !visual; xcb_depth_next(&d)) {
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+            if (v.data->visual_id == screen->root_visual) {
+                visual = v.data;
+                break;
+            }
+        }
+    }
+    if (!visual || (visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR && visual->_class != XCB_VISUAL_CLASS_DIRECT_COLOR) ||
+        (f.bitsPerPixel != 16 && f.bitsPerPixel != 24 && f.bitsPerPixel != 32) || f.scanlinePad < 8) {
+        error = QStringLiteral("the X display's root window has a colour format this setter does not draw (depth %1)").arg(f.depth);
+        return false;
+    }
+    f.masks[0] = visual->red_mask;
+    f.masks[1] = visual->green_mask;
+    f.masks[2] = visual->blue_mask;
+    for (int i = 0; i < 3; ++i) MaskShape(f.masks[i], f.shifts[i], f.widths[i]);
+    const bool hostLsb = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+    f.direct = f.bitsPerPixel == 32 && f.masks[0] == 0xff0000u && f.masks[1] == 0xff00u && f.masks[2] == 0xffu &&
+               f.lsbFirst == hostLsb;
+    return true;
+}
+
+// One row of 0x??RRGGBB pixels in the server's format.
+void PackRow(const quint32* in, int width, const PixelFormat& f, uchar* out)
+{
+    if (f.direct) {
+        std::memcpy(out, in, size_t(width) * 4);
+        return;
+    }
+    const int bytes = f.bitsPerPixel / 8;
+    for (int x = 0; x < width; ++x) {
+        const quint32 p = in[x];
+        const quint32 rgb[3] = {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff};
+        quint32 v = 0;
+        for (int i = 0; i < 3; ++i) {
+            const int w = f.widths[i];
+            const quint32 channel = w >= 8 ? (rgb[i] << (w - 8)) : (rgb[i] >> (8 - w));
+            v |= (channel << f.shifts[i]) & f.masks[i];
+        }
+        uchar* o = out + qsizetype(x) * bytes;
+        for (int b = 0; b < bytes; ++b) {
+            const int byte = f.lsbFirst ? b : bytes - 1 - b;
+            o[b] = uchar(v >> (8 * byte));
+        }
+    }
+}
+
+// Sends rows to a drawable in requests that fit the server's limit. rowAt gives row
+// y (0-based, 0x??RRGGBB pixels, width pixels).
+class ImageSender {
+public:
+    ImageSender(xcb_connection_t* c, const PixelFormat& f) : m_c(c), m_f(f)
+    {
+        // Requests of at most 1 MiB: the strip buffer stays small, the server busy.
+        m_maxBytes = std::min<qint64>(qint64(xcb_get_maximum_request_length(c)) * 4 - 64, 1 << 20);
+    }
+
+    template <typename RowSource>
+    bool Send(xcb_drawable_t target, xcb_gcontext_t gc, int dstX, int dstY, int width, int height, RowSource&& rowAt,
+              QString& error)
+    {
+        const int stride = m_f.Stride(width);
+        const int rowsPerRequest = int(std::min<qint64>(height, m_maxBytes / std::max(1, stride)));
+        if (rowsPerRequest < 1) {
+            error = QStringLiteral("the picture row is wider than the X server accepts");
+            return false;
+        }
+        std::vector<uchar> strip(size_t(stride) * size_t(rowsPerRequest));
+        for (int y = 0; y < height; y += rowsPerRequest) {
+            const int rows = std::min(rowsPerRequest, height - y);
+            for (int r = 0; r < rows; ++r) PackRow(rowAt(y + r), width, m_f, strip.data() + size_t(r) * size_t(stride));
+            m_cookies.push_back(xcb_put_image_checked(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, target, gc, quint16(width), quint16(rows),
+                                                      qint16(dstX), qint16(dstY + y), 0, quint8(m_f.depth),
+                                                      quint32(size_t(stride) * size_t(rows)), strip.data()));
+        }
+        return true;
+    }
+
+    bool Check(QString& error)
+    {
+        bool ok = true;
+        for (xcb_void_cookie_t cookie : m_cookies) {
+            if (xcb_generic_error_t* e = xcb_request_check(m_c, cookie)) {
+                if (ok) error = QStringLiteral("the X server refused the picture (error %1)").arg(e->error_code);
+                ok = false;
+                std::free(e);
+            }
+        }
+        m_cookies.clear();
+        return ok;
+    }
+
+private:
+    xcb_connection_t* m_c;
+    const PixelFormat& m_f;
+    qint64 m_maxBytes;
+    std::vector<xcb_void_cookie_t> m_cookies;
+};
+
+// Area-averaging reduction of a picture to a smaller (or equal) size, row by row:
+// the output never exists whole, each finished row goes straight to the sender.
+// Weights are fixed point and sum to 65536 per output pixel, so a flat colour stays
+// exactly that colour. Source rows are asked for once each, top to bottom, so a
+// decoder could hand them over as it produces them.
+class RowReducer {
+public:
+    using RowSource = std::function<const quint32*(int)>;
+
+    RowReducer(QSize source, RowSource rows, int width, int height)
+        : m_rows(std::move(rows)), m_sw(source.width()), m_sh(source.height()), m_dw(width), m_dh(height)
+    {
+        m_colStart.resize(size_t(m_dw) + 1);
+        for (int x = 0; x < m_dw; ++x) {
+            m_colStart[size_t(x)] = int(m_colIndex.size());
+            std::vector<std::pair<int, quint32>> span;
+            Weights(x, m_sw, m_dw, span);
+            for (const auto& [index, weight] : span) {
+                m_colIndex.push_back(index);
+                m_colWeight.push_back(weight);
+            }
+        }
+        m_colStart[size_t(m_dw)] = int(m_colIndex.size());
+        m_hrow.resize(size_t(m_dw) * 3);
+        m_acc.resize(size_t(m_dw) * 3);
+        m_out.resize(size_t(m_dw));
+    }
+
+    // Output row y, built from the source rows it covers; rows must be asked in order.
+    const quint32* Row(int y)
+    {
+        std::fill(m_acc.begin(), m_acc.end(), 0u);
+        std::vector<std::pair<int, quint32>> rows;
+        Weights(y, m_sh, m_dh, rows);
+        for (const auto& [j, wy] : rows) {
+            if (j != m_reducedRow) {
+                ReduceRow(m_rows(j));
+                m_reducedRow = j;
+            }
+            const quint32* h = m_hrow.data();
+            quint32* acc = m_acc.data();
+            for (size_t k = 0, n = m_acc.size(); k < n; ++k) acc[k] += wy * h[k];
+        }
+        for (int x = 0; x < m_dw; ++x) {
+            const quint32* a = &m_acc[size_t(x) * 3];
+            m_out[size_t(x)] = 0xff000000u | (((a[0] + (1u << 23)) >> 24) << 16) | (((a[1] + (1u << 23)) >> 24) << 8) |
+                               ((a[2] + (1u << 23)) >> 24);
+        }
+        return m_out.data();
+    }
+
+private:
+    // Source pixels under output pixel i of n (source length len) with their shares
+    // of 65536: i covers [i*len, (i+1)*len) in units of 1/n source pixel.
+    static void Weights(int i, int len, int n, std::vector<std::pair<int, quint32>>& out)
+    {
+        out.clear();
+        const qint64 begin = qint64(i) * len;
+        const qint64 end = begin + len;
+        quint32 total = 0;
+        size_t largest = 0;
+        for (qint64 j = begin / n; j * n < end && j < len; ++j) {
+            const qint64 overlap = std::min(end, (j + 1) * n) - std::max(begin, j * n);
+            const quint32 w = quint32((overlap * 65536 + len / 2) / len);
+            out.emplace_back(int(j), w);
+            total += w;
+            if (w > out[largest].second) largest = out.size() - 1;
+        }
+        if (!out.empty()) out[largest].second += 65536u - total;  // rounding left over
+    }
+
+    void ReduceRow(const quint32* in)
+    {
+        const int* index = m_colIndex.data();
+        const quint32* weight = m_colWeight.data();
+        for (int x = 0; x < m_dw; ++x) {
+            quint32 r = 0, g = 0, b = 0;
+            for (int k = m_colStart[size_t(x)], e = m_colStart[size_t(x) + 1]; k < e; ++k) {
+                const quint32 p = in[index[k]];
+                const quint32 w = weight[k];
+                r += w * ((p >> 16) & 0xff);
+                g += w * ((p >> 8) & 0xff);
+                b += w * (p & 0xff);
+            }
+            // Kept with 8 fractional bits (at most 65280), so the row sums fit 32 bits.
+            m_hrow[size_t(x) * 3] = (r + 128) >> 8;
+            m_hrow[size_t(x) * 3 + 1] = (g + 128) >> 8;
+            m_hrow[size_t(x) * 3 + 2] = (b + 128) >> 8;
+        }
+    }
+
+    RowSource m_rows;
+    int m_sw = 0, m_sh = 0, m_dw = 0, m_dh = 0;
+    int m_reducedRow = -1;
+    std::vector<int> m_colStart;
+    std::vector<int> m_colIndex;
+    std::vector<quint32> m_colWeight;
+    std::vector<quint32> m_hrow;
+    std::vector<quint32> m_acc;
+    std::vector<quint32> m_out;
+};
+
+// Transparent pictures are shown over black: premultiplied colour is exactly that.
+QImage Opaque(QImage image)
+{
+    if (image.hasAlphaChannel()) {
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+    } else if (image.format() != QImage::Format_RGB32) {
+        image = image.convertToFormat(QImage::Format_RGB32);
+    }
+    return image;
+}
+
+const quint32* ScanLine(const QImage& image, int y)
+{
+    return reinterpret_cast<const quint32*>(image.constScanLine(y));
+}
+
+struct Connection {
+    xcb_connection_t* c = nullptr;
+    ~Connection()
+    {
+        if (c) xcb_disconnect(c);
+    }
+};
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return atom;
+}
+
+xcb_pixmap_t PixmapProperty(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom)
+{
+    if (atom == XCB_ATOM_NONE) return XCB_NONE;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_PIXMAP, 0, 1), nullptr);
+    xcb_pixmap_t value = XCB_NONE;
+    if (r && r->type == XCB_ATOM_PIXMAP && r->format == 32 && xcb_get_property_value_length(r) == 4) {
+        std::memcpy(&value, xcb_get_property_value(r), 4);
+    }
+    std::free(r);
+    return value;
+}
+
+bool CheckRequest(xcb_connection_t* c, xcb_void_cookie_t cookie, const char* what, QString& error)
+{
+    if (xcb_generic_error_t* e = xcb_request_check(c, cookie)) {
+        error = QStringLiteral("X server error %1 in %2").arg(QString::number(e->error_code), QLatin1String(what));
+        std::free(e);
+        return false;
+    }
+    return true;
+}
+
+class X11RootBackend final : public WallpaperBackend {
+public:
+    explicit X11RootBackend(QByteArray display) : m_display(std::move(display)) {}
+
+    QString Name() const override { return QStringLiteral("x11"); }
+    bool SetsPicture() const override { return true; }
+
+    bool SetWallpaper(const QString& path, WallpaperStyle style, QString& error) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        Connection conn;
+        int screenNumber = 0;
+        conn.c = xcb_connect(m_display.isEmpty() ? nullptr : m_display.constData(), &screenNumber);
+        if (xcb_connection_has_error(conn.c)) {
+            error = QStringLiteral("cannot open the X display %1").arg(QString::fromLocal8Bit(m_display.isEmpty() ? qgetenv("DISPLAY") : m_display));
+            return false;
+        }
+        xcb_connection_t* c = conn.c;
+        const xcb_screen_t* screen = nullptr;
+        auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; it.rem; ++i, xcb_screen_next(&it)) {
+            if (i == screenNumber) screen = it.data;
+        }
+        if (!screen) {
+            error = QStringLiteral("the X display has no screen %1").arg(screenNumber);
+            return false;
+        }
+        PixelFormat format;
+        if (!FindPixelFormat(c, screen, format, error)) return false;
+        const int sw = screen->width_in_pixels;
+        const int sh = screen->height_in_pixels;
+        const xcb_window_t root = screen->root;
+
+        ImageInfo info;
+        if (!ReadImageInfo(path, info, &error)) return false;
+
+        const xcb_pixmap_t pixmap = xcb_generate_id(c);
+        if (!CheckRequest(c, xcb_create_pixmap_checked(c, quint8(format.depth), pixmap, root, quint16(sw), quint16(sh)),
+                          "CreatePixmap", error)) {
+            return false;
+        }
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        const quint32 black = screen->black_pixel;
+        const quint32 gcValues[] = {black, 0};
+        xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, gcValues);
+        ImageSender sender(c, format);
+        bool drawn = false;
+        switch (style) {
+        case WallpaperStyle::Stretch:
+            drawn = DrawStretched(c, pixmap, gc, sender, path, info.size, sw, sh, error);
+            break;
+        case WallpaperStyle::Center:
+            drawn = DrawCentred(c, pixmap, gc, sender, path, info.size, sw, sh, error);
+            break;
+        case WallpaperStyle::Tile:
+            drawn = DrawTiled(c, pixmap, gc, root, format, sender, path, info.size, sw, sh, error);
+            break;
+        }
+        drawn = drawn && sender.Check(error);
+        xcb_free_gc(c, gc);
+        if (!drawn) {
+            xcb_free_pixmap(c, pixmap);
+            return false;
+        }
+
+        // The convention of root-pixmap setters: both atoms naming the same pixmap mark
+        // it as one whose owner left it behind for us to free.
+        const xcb_atom_t rootAtom = Atom(c, "_XROOTPMAP_ID");
+        const xcb_atom_t esetAtom = Atom(c, "ESETROOT_PMAP_ID");
+        if (rootAtom == XCB_ATOM_NONE || esetAtom == XCB_ATOM_NONE) {
+            error = QStringLiteral("the X server gave no root pixmap atoms");
+            xcb_free_pixmap(c, pixmap);
+            return false;
+        }
+        const xcb_pixmap_t oldRoot = PixmapProperty(c, root, rootAtom);
+        const xcb_pixmap_t oldEset = PixmapProperty(c, root, esetAtom);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, rootAtom, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, esetAtom, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+        xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &pixmap);
+        const xcb_void_cookie_t cleared = xcb_clear_area_checked(c, 0, root, 0, 0, 0, 0);
+        if (!CheckRequest(c, cleared, "ClearArea", error)) {
+            xcb_free_pixmap(c, pixmap);
+            return false;
+        }
+        if (oldRoot != XCB_NONE && oldRoot == oldEset && oldRoot != pixmap) {
+            // Its owner may be gone already; then the server answers BadValue, which is fine.
+            if (xcb_generic_error_t* e = xcb_request_check(c, xcb_kill_client_checked(c, oldRoot))) std::free(e);
+        }
+        // The pixmap stays when this connection closes.
+        xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+        // A round trip: everything above has reached the server before we disconnect.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        KTRACE() << "root window set in" << timer.elapsed() << "ms";
+        return true;
+    }
+
+private:
+    static bool DrawStretched(xcb_connection_t* c, xcb_pixmap_t pixmap, xcb_gcontext_t gc, ImageSender& sender,
+                              const QString& path, QSize picture, int sw, int sh, QString& error)
+    {
+        Q_UNUSED(c);
+        DecodeRequest request;
+        request.atLeast = QSize(sw, sh);
+        DecodeResult decoded = DecodeImageFile(path, request);
+        if (!decoded.ok()) {
+            error = decoded.error;
+            return false;
+        }
+        Q_UNUSED(picture);
+        QImage image = Opaque(std::move(decoded.image));
+        decoded = DecodeResult();
+        if (image.size() == QSize(sw, sh)) {
+            return sender.Send(pixmap, gc, 0, 0, sw, sh, [&](int y) { return ScanLine(image, y); }, error);
+        }
+        if (image.width() >= sw && image.height() >= sh) {
+            RowReducer reducer(image.size(), [&](int y) { return ScanLine(image, y); }, sw, sh);
+            return sender.Send(pixmap, gc, 0, 0, sw, sh, [&](int y) { return reducer.Row(y); }, error);
+        }
+        // A picture smaller than the screen in some direction grows to it.
+        image = image.scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return sender.Send(pixmap, gc, 0, 0, sw, sh, [&](int y) { return ScanLine(image, y); }, error);
+    }
+
+    // Only the part of the picture inside the screen, centred; the rest black.
+    static bool DrawCentred(xcb_connection_t* c, xcb_pixmap_t pixmap, xcb_gcontext_t gc, ImageSender& sender,
+                            const QString& path, QSize picture, int sw, int sh, QString& error)
+    {
+        const int w = std::min(picture.width(), sw);
+        const int h = std::min(picture.height(), sh);
+        const QRect region((picture.width() - w) / 2, (picture.height() - h) / 2, w, h);
+        const int dstX = (sw - w) / 2;
+        const int dstY = (sh - h) / 2;
+        const xcb_rectangle_t all{0, 0, quint16(sw), quint16(sh)};
+        xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
+        DecodeRequest request;
+        if (region.size() != picture) request.region = region;
+        DecodeResult decoded = DecodeImageFile(path, request);
+        if (!decoded.ok()) {
+            error = decoded.error;
+            return false;
+        }
+        const QImage image = Opaque(std::move(decoded.image));
+        const int iw = std::min(image.width(), w);
+        const int ih = std::min(image.height(), h);
+        return sender.Send(pixmap, gc, dstX, dstY, iw, ih, [&](int y) { return ScanLine(image, y); }, error);
+    }
+
+    // The picture repeated from the top-left corner; only its visible part is decoded.
+    static bool DrawTiled(xcb_connection_t* c, xcb_pixmap_t pixmap, xcb_gcontext_t gc, xcb_window_t root,
+                          const PixelFormat& format, ImageSender& sender, const QString& path, QSize picture, int sw,
+                          int sh, QString& error)
+    {
+        const QRect region(0, 0, std::min(picture.width(), sw), std::min(picture.height(), sh));
+        DecodeRequest request;
+        if (region.size() != picture) request.region = region;
+        DecodeResult decoded = DecodeImageFile(path, request);
+        if (!decoded.ok()) {
+            error = decoded.error;
+            return false;
+        }
+        const QImage image = Opaque(std::move(decoded.image));
+        const int tw = std::min(image.width(), region.width());
+        const int th = std::min(image.height(), region.height());
+        const xcb_pixmap_t tile = xcb_generate_id(c);
+        xcb_create_pixmap(c, quint8(format.depth), tile, root, quint16(tw), quint16(th));
+        const xcb_gcontext_t tileGc = xcb_generate_id(c);
+        const quint32 tileGcValues[] = {0};
+        xcb_create_gc(c, tileGc, tile, XCB_GC_GRAPHICS_EXPOSURES, tileGcValues);
+        const bool sent = sender.Send(tile, tileGc, 0, 0, tw, th, [&](int y) { return ScanLine(image, y); }, error);
+        if (sent) {
+            const quint32 values[] = {XCB_FILL_STYLE_TILED, tile, 0, 0};
+            xcb_change_gc(c, gc, XCB_GC_FILL_STYLE | XCB_GC_TILE | XCB_GC_TILE_STIPPLE_ORIGIN_X | XCB_GC_TILE_STIPPLE_ORIGIN_Y,
+                          values);
+            const xcb_rectangle_t all{0, 0, quint16(sw), quint16(sh)};
+            xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
+        }
+        xcb_free_gc(c, tileGc);
+        xcb_free_pixmap(c, tile);
+        return sent;
+    }
+
+    QByteArray m_display;
+};
+
+} // namespace
+
+std::unique_ptr<WallpaperBackend> CreateX11RootBackend(QByteArray display)
+{
+    return std::make_unique<X11RootBackend>(std::move(display));
+}
+
+} // namespace kestrune::desktop

@@ -1,0 +1,49 @@
+# The engine's layering, read from its sources: which areas an area's files may
+# include (public "kestrune/<area>/..." and private "<area>/..." headers alike), and
+# that nothing outside the widget layer includes a Qt Widgets header. The link
+# probes (kestrune/CMakeLists.txt) prove the same for symbols.
+#
+#   base      -> nothing of the engine
+#   imagekit  -> base
+#   settings  -> base
+#   wallpaper -> base imagekit settings
+#   the scene model (scene documents decoration photo editing) -> base imagekit and
+#                one another
+#   ui        -> anything
+cmake_policy(VERSION 3.25)
+set(model scene documents decoration photo editing)
+set(allowed_base "")
+set(allowed_imagekit base)
+set(allowed_settings base)
+set(allowed_wallpaper base imagekit settings)
+foreach(area IN LISTS model)
+  set(allowed_${area} base imagekit ${model})
+endforeach()
+set(areas base imagekit settings wallpaper ${model})
+
+set(offenders "")
+foreach(area IN LISTS areas)
+  file(GLOB_RECURSE files "${ROOT}/${area}/*.cpp" "${ROOT}/${area}/*.h" "${ROOT}/include/kestrune/${area}/*.h")
+  if(NOT files)
+    list(APPEND offenders "area ${area} has no files (moved without updating this check?)")
+  endif()
+  foreach(f IN LISTS files)
+    file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "[<\"](QtWidgets/|Q(Widget|Dialog|MessageBox|Application|FileDialog|SystemTrayIcon|Menu|Label|PushButton|ListWidget|Slider|AbstractButton|Frame|LineEdit)[>\"])")
+        list(APPEND offenders "${f}: widget header: ${line}")
+      endif()
+      if(line MATCHES "\"(kestrune/)?(base|imagekit|settings|wallpaper|scene|documents|decoration|photo|editing|ui)/")
+        set(used "${CMAKE_MATCH_2}")
+        if(NOT used STREQUAL area AND NOT used IN_LIST allowed_${area})
+          list(APPEND offenders "${f}: ${area} may not include ${used}: ${line}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n" text)
+  message(FATAL_ERROR "engine layering broken:\n${text}")
+endif()
+message(STATUS "engine layering holds in ${ROOT}")

@@ -1,1 +1,0 @@
-list(APPEND KESTRUNE_TEST_SOURCES imagekit_jpeg_test.cpp)

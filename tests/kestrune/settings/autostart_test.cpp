@@ -1,0 +1,158 @@
+// The logon entry's command: the program path quoted by the Desktop Entry rules,
+// read back by our parser and launched by GLib's own launcher from a folder whose
+// name holds every character that could change a command.
+#include "settings/autostart.h"
+
+#include "kestrune/base/utility.h"
+
+#include "private_environment.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kestrune::platform;
+
+// The Exec value inside a desktop file's text.
+QString ExecValue(const QByteArray& desktopFile)
+{
+    for (const QByteArray& line : desktopFile.split('\n')) {
+        if (line.startsWith("Exec=")) return QString::fromUtf8(line.mid(5));
+    }
+    return {};
+}
+
+const QString kHardPaths[] = {
+    QStringLiteral("/opt/Wendlow/Wendlow"),
+    QStringLiteral("/home/a b/c  d/Wendlow"),
+    QStringLiteral("/x/\"quoted\"/'single'/Wendlow"),
+    QStringLiteral("/x/$HOME/${PATH}/$(id)/Wendlow"),
+    QStringLiteral("/x/`id`/Wendlow"),
+    QStringLiteral("/x/back\\slash\\\\double\\\"/Wendlow"),
+    QStringLiteral("/x/100%/%f %u %%/Wendlow"),
+    QStringLiteral("/x/Grüße/東京/Wendlow"),
+    QStringLiteral("/x/new\nline/tab\there/cr\rhere/Wendlow"),
+    QStringLiteral("/x/; rm -rf ~ & | > < * ? # ~/Wendlow"),
+    QStringLiteral(" leading space/Wendlow"),
+};
+
+TEST(AutostartExec, EveryPathParsesBackToItself)
+{
+    for (const QString& path : kHardPaths) {
+        const QString exec = ExecValue(XdgAutostartEntry::DesktopFileText(path));
+        ASSERT_FALSE(exec.isEmpty());
+        EXPECT_FALSE(exec.contains(u'\n')) << path.toStdString();
+        QStringList argv;
+        QString why;
+        ASSERT_TRUE(ParseDesktopExec(exec, argv, why)) << path.toStdString() << ": " << why.toStdString();
+        // A path with '%' starts through env (GLib would not find the program itself).
+        const QStringList expected = path.contains(u'%') ? QStringList{QStringLiteral("/usr/bin/env"), path} : QStringList{path};
+        EXPECT_EQ(argv, expected) << exec.toStdString();
+    }
+}
+
+TEST(AutostartExec, QuotingIsPinned)
+{
+    EXPECT_EQ(QuoteExecArgument(QStringLiteral("/a b/\"$`\\%/W")), QStringLiteral("\"/a b/\\\"\\$\\`\\\\%%/W\""));
+    // The string value's own escapes come on top: every backslash doubled again.
+    EXPECT_EQ(EscapeDesktopString(QuoteExecArgument(QStringLiteral("/a\\b\n"))), QStringLiteral("\"/a\\\\\\\\b\\n\""));
+    EXPECT_EQ(EscapeDesktopString(QStringLiteral(" x y")), QStringLiteral("\\sx y"));
+}
+
+TEST(AutostartExec, TheParserRefusesWhatALauncherWouldReadOtherwise)
+{
+    const char* const bad[] = {
+        "/usr/bin/a;b",              // reserved character outside quotes
+        "/usr/bin/$HOME",
+        "\"/usr/bin/open",           // no closing quote
+        "\"/a/%f\"",                 // field code inside quotes
+        "\"/a/\\q\"",                // not an escape inside quotes
+        "\"/a/`id`\"",               // unescaped backtick inside quotes
+        "",                          // no program
+    };
+    for (const char* value : bad) {
+        QStringList argv;
+        QString why;
+        EXPECT_FALSE(ParseDesktopExec(QString::fromUtf8(value), argv, why)) << value;
+    }
+    QStringList argv;
+    QString why;
+    ASSERT_TRUE(ParseDesktopExec(QStringLiteral("/usr/bin/prog --x \"a b\" %%"), argv, why)) << why.toStdString();
+    EXPECT_EQ(argv, (QStringList{QStringLiteral("/usr/bin/prog"), QStringLiteral("--x"), QStringLiteral("a b"), QStringLiteral("%")}));
+}
+
+TEST(AutostartFile, LivesInTheXdgAutostartFolders)
+{
+    testsupport::PrivateHome home;
+    EXPECT_EQ(XdgAutostartEntry::FilePath(LogonScope::ThisUser), home.configHome() + QStringLiteral("/autostart/Wendlow.desktop"));
+    EXPECT_EQ(XdgAutostartEntry::FilePath(LogonScope::AllUsers), home.home() + QStringLiteral("/etc/xdg/autostart/Wendlow.desktop"));
+    {
+        testsupport::ScopedEnv dirs("XDG_CONFIG_DIRS", QByteArray("relative/ignored:/first/abs:/second"));
+        EXPECT_EQ(XdgAutostartEntry::FilePath(LogonScope::AllUsers), QStringLiteral("/first/abs/autostart/Wendlow.desktop"));
+    }
+    {
+        testsupport::ScopedEnv dirs("XDG_CONFIG_DIRS", std::nullopt);
+        EXPECT_EQ(XdgAutostartEntry::FilePath(LogonScope::AllUsers), QStringLiteral("/etc/xdg/autostart/Wendlow.desktop"));
+    }
+    XdgAutostartEntry entry;
+    ASSERT_FALSE(entry.Write(LogonScope::ThisUser, QStringLiteral("/opt/w/Wendlow")).failed());
+    QFile f(XdgAutostartEntry::FilePath(LogonScope::ThisUser));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[Desktop Entry]\n"
+                                      "Type=Application\n"
+                                      "Name=Wendlow\n"
+                                      "Comment=Changes the desktop wallpaper from a slide list\n"
+                                      "Exec=\"/opt/w/Wendlow\"\n"
+                                      "Terminal=false\n"
+                                      "X-GNOME-Autostart-enabled=true\n"));
+    EXPECT_FALSE(entry.Remove(LogonScope::ThisUser).failed());
+    EXPECT_FALSE(QFile::exists(f.fileName()));
+    EXPECT_FALSE(entry.Remove(LogonScope::ThisUser).failed());  // already gone: still success
+}
+
+// GLib's launcher (what GNOME and others use to start autostart entries) runs the
+// program from a folder whose name would break any naive quoting.
+TEST(AutostartFile, GLibLaunchesTheProgramFromAHostileFolder)
+{
+    testsupport::PrivateHome home;
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    ASSERT_FALSE(gio.isEmpty()) << "gio (libglib2.0-bin) is needed";
+    const QString folder = home.home() + QStringLiteral("/we ird \"q\" 'a' $HOME ${X} `id` \\ \\\\ 100% %f é 東\nline\ttab;&|");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString marker = home.home() + QStringLiteral("/marker");
+    const QString program = folder + QStringLiteral("/Wendlow");
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        const QByteArray m = QFile::encodeName(marker);
+        script.write("#!/bin/sh\nprintf '%s' \"$0\" > '" + m + ".part' && mv '" + m + ".part' '" + m + "'\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    kestrune::SetProgramFolder(folder);
+    const QString logonProgram = LogonProgramPath();
+    kestrune::SetProgramFolder({});
+    EXPECT_EQ(logonProgram, program);
+    XdgAutostartEntry entry;
+    ASSERT_FALSE(entry.Write(LogonScope::ThisUser, logonProgram).failed());
+
+    QProcess launch;
+    launch.start(gio, {QStringLiteral("launch"), XdgAutostartEntry::FilePath(LogonScope::ThisUser)});
+    ASSERT_TRUE(launch.waitForFinished(30000));
+    EXPECT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().toStdString();
+    // The program runs detached from gio: wait for its mark.
+    QDeadlineTimer deadline(20000);
+    while (!QFile::exists(marker) && !deadline.hasExpired()) QThread::msleep(20);
+    QFile f(marker);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QFile::decodeName(f.readAll()), program);
+}
+
+} // namespace

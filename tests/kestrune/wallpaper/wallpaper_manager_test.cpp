@@ -1,0 +1,355 @@
+// WallPaperManager and its route: detection from the environment, the checks on
+// the picture path, style codes, the settings-only route without a display, the
+// single-tool desktops (LXQt, LXDE, sway, Hyprland) through a recording runner, and
+// the "kestrune wallpaper" command.
+#include "kestrune/settings/registry.h"
+#include "kestrune/wallpaper/wallpapermanager.h"
+
+#include "kestrune_wallpaper.h"
+#include "desktop_test_support.h"
+
+#include "message_capture.h"
+#include "private_environment.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kestrune::desktop;
+using desktoptest::FakeRunner;
+using desktoptest::RecordingBackend;
+
+QString Touch(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) ? path : QString();
+}
+
+TEST(DesktopDetection, FromTheEnvironmentAndTheTools)
+{
+    struct Case {
+        const char* current;
+        const char* session;
+        bool sway, hyprland, display, bus;
+        const char* missingTool;
+        DesktopKind expected;
+    };
+    const Case cases[] = {
+        {"GNOME", "", false, false, true, true, "", DesktopKind::Gnome},
+        {"ubuntu:GNOME", "ubuntu", false, false, true, true, "", DesktopKind::Gnome},
+        {"Unity:Unity7:ubuntu", "", false, false, true, true, "", DesktopKind::Unity},
+        {"Budgie:GNOME", "", false, false, true, true, "", DesktopKind::Budgie},
+        {"X-Cinnamon", "", false, false, true, true, "", DesktopKind::Cinnamon},
+        {"MATE", "", false, false, true, true, "", DesktopKind::Mate},
+        {"KDE", "plasma", false, false, true, true, "", DesktopKind::Kde},
+        {"KDE", "", false, false, true, false, "", DesktopKind::X11Root},  // no session bus to reach Plasma
+        {"XFCE", "xfce", false, false, true, true, "", DesktopKind::Xfce},
+        {"LXQt", "", false, false, true, true, "", DesktopKind::Lxqt},
+        {"LXDE", "", false, false, true, true, "", DesktopKind::Lxde},
+        {"", "sway", true, false, false, true, "", DesktopKind::Sway},
+        {"Hyprland", "", false, true, false, true, "", DesktopKind::Hyprland},
+        {"", "/usr/share/xsessions/plasma", false, false, true, true, "", DesktopKind::Kde},
+        {"", "xfce", false, false, true, true, "", DesktopKind::Xfce},
+        {"XFCE", "", false, false, true, true, "xfconf-query", DesktopKind::X11Root},
+        {"GNOME", "", false, false, false, true, "gsettings", DesktopKind::None},
+        {"Unknown:XFCE", "", false, false, true, true, "", DesktopKind::Xfce},
+        {"", "", false, false, true, true, "", DesktopKind::X11Root},
+        {"", "", false, false, false, false, "", DesktopKind::None},
+    };
+    for (const Case& c : cases) {
+        DesktopEnvironment env;
+        env.currentDesktop = c.current;
+        env.desktopSession = c.session;
+        if (c.sway) env.swaySocket = "/run/sway.sock";
+        if (c.hyprland) env.hyprlandSignature = "abc";
+        if (c.display) env.display = ":0";
+        if (c.bus) env.sessionBus = "unix:path=/run/bus";
+        const QString missing = QString::fromLatin1(c.missingTool);
+        EXPECT_EQ(DetectDesktop(env, [&](const QString& tool) { return tool != missing; }), c.expected)
+            << c.current << " / " << c.session;
+    }
+}
+
+TEST(DesktopDetection, TheOverridesWin)
+{
+    DesktopEnvironment env;
+    env.currentDesktop = "GNOME";
+    env.display = ":0";
+    const auto all = [](const QString&) { return true; };
+    env.settingOverride = QStringLiteral("XFCE");
+    EXPECT_EQ(DetectDesktop(env, all), DesktopKind::Xfce);
+    env.override = "x11";
+    EXPECT_EQ(DetectDesktop(env, all), DesktopKind::X11Root);
+    env.override = "no-such-desktop";  // ignored: the setting applies
+    EXPECT_EQ(DetectDesktop(env, all), DesktopKind::Xfce);
+    env.settingOverride.clear();
+    EXPECT_EQ(DetectDesktop(env, all), DesktopKind::Gnome);
+    env.override = "none";
+    EXPECT_EQ(DetectDesktop(env, all), DesktopKind::None);
+}
+
+TEST(DesktopDetection, TheSettingAndVariableReachTheManager)
+{
+    testsupport::PrivateHome home;
+    {
+        WallPaperManager manager;  // the test process has no display, bus or desktop
+        EXPECT_EQ(manager.GetBackendName(), QStringLiteral("none"));
+        EXPECT_FALSE(manager.SupportActiveDesktop());
+    }
+    CRegistry::SetRegString(kRegKeySettings, QStringLiteral("WallpaperDesktop"), QStringLiteral("kde"));
+    {
+        WallPaperManager manager;
+        EXPECT_EQ(manager.GetBackendName(), QStringLiteral("kde"));
+        EXPECT_TRUE(manager.SupportActiveDesktop());
+    }
+    testsupport::ScopedEnv forced("WENDLOW_DESKTOP", QByteArray("mate"));
+    WallPaperManager manager;
+    EXPECT_EQ(manager.GetBackendName(), QStringLiteral("mate"));
+}
+
+class ManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { WallPaperManager::StaticCreate(std::make_unique<RecordingBackend>(log)); }
+    void TearDown() override { WallPaperManager::StaticDestroy(); }
+    testsupport::PrivateHome home;
+    std::shared_ptr<QList<RecordingBackend::Request>> log = std::make_shared<QList<RecordingBackend::Request>>();
+};
+
+TEST_F(ManagerTest, OnlyAnExistingRegularFileIsSet)
+{
+    const QString folder = home.home() + QStringLiteral("/pictures");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_FALSE(Touch(folder + QStringLiteral("/a.jpg")).isEmpty());
+    ASSERT_FALSE(Touch(folder + QStringLiteral("/[b].jpg")).isEmpty());
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/a.jpg"), folder + QStringLiteral("/link.jpg")));
+    WallPaperManager* m = WallPaperManager::GetInstance();
+    for (const QString& p : {folder + QStringLiteral("/missing.jpg"), folder, folder + QStringLiteral("/*.jpg"),
+                             folder + QStringLiteral("/?.jpg"), folder + QStringLiteral("/[ab].jpg"), QString(),
+                             QStringLiteral("/dev/null")}) {
+        m->SetWallPaper(p, 0);
+        QString error;
+        EXPECT_FALSE(m->ApplyWallPaper(p, 0, &error)) << p.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_TRUE(log->isEmpty());
+    m->SetWallPaper(folder + QStringLiteral("/[b].jpg"), 0);  // the exact name, brackets and all
+    m->SetWallPaper(folder + QStringLiteral("/link.jpg"), 0);
+    ASSERT_EQ(log->size(), 2);
+    EXPECT_EQ((*log)[0].path, folder + QStringLiteral("/[b].jpg"));
+    EXPECT_EQ((*log)[1].path, folder + QStringLiteral("/link.jpg"));
+}
+
+TEST_F(ManagerTest, ARelativePathIsMadeAbsolute)
+{
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home.home()));
+    ASSERT_FALSE(Touch(home.home() + QStringLiteral("/rel.png")).isEmpty());
+    WallPaperManager::GetInstance()->SetWallPaper(QStringLiteral("./rel.png"), 1);
+    QDir::setCurrent(old);
+    ASSERT_EQ(log->size(), 1);
+    EXPECT_EQ((*log)[0].path, QFileInfo(home.home() + QStringLiteral("/rel.png")).absoluteFilePath());
+}
+
+TEST_F(ManagerTest, StyleCodesOutsideZeroAndOneAreStretch)
+{
+    const QString file = Touch(home.home() + QStringLiteral("/p.png"));
+    const std::pair<int, WallpaperStyle> cases[] = {{0, WallpaperStyle::Center}, {1, WallpaperStyle::Tile},
+                                                    {2, WallpaperStyle::Stretch}, {7, WallpaperStyle::Stretch},
+                                                    {-1, WallpaperStyle::Stretch}};
+    for (const auto& [code, style] : cases) {
+        log->clear();
+        WallPaperManager::GetInstance()->SetWallPaper(file, code);
+        ASSERT_EQ(log->size(), 1);
+        EXPECT_EQ((*log)[0].style, style) << code;
+    }
+}
+
+TEST(WallPaperManagerBasics, DesktopRecordAndSingleton)
+{
+    EXPECT_EQ(WallPaperManager::m_pInstance, nullptr);
+    WallPaperManager* m = WallPaperManager::GetInstance();
+    EXPECT_EQ(m->GetDesktopWidth(), 1024);
+    EXPECT_EQ(m->GetDesktopHeight(), 768);
+    EXPECT_EQ(m->GetDesktopColorDepth(), 32);
+    m->SetDesktopCaps(1920, 1080, 24);
+    EXPECT_EQ(m->GetDesktopWidth(), 1920);
+    EXPECT_EQ(m->GetDesktopHeight(), 1080);
+    EXPECT_EQ(m->GetDesktopColorDepth(), 24);
+    WallPaperManager::StaticCreate();
+    EXPECT_EQ(WallPaperManager::GetInstance(), m);
+    WallPaperManager::StaticDestroy();
+    EXPECT_EQ(WallPaperManager::m_pInstance, nullptr);
+}
+
+TEST(SettingsOnlyRoute, WritesTheDesktopStringsAndThePath)
+{
+    testsupport::PrivateHome home;
+    testsupport::MessageCapture boxes;
+    const QString file = Touch(home.home() + QStringLiteral("/w.bmp"));
+    // No route given: the manager records the choice in the desktop settings.
+    WallPaperManager manager(std::unique_ptr<kestrune::desktop::WallpaperBackend>{});
+    EXPECT_FALSE(manager.SupportActiveDesktop());
+    struct Case {
+        int style;
+        const char* tile;
+        const char* wallpaperStyle;
+    };
+    for (const Case& c : {Case{0, "0", "1"}, Case{1, "1", "1"}, Case{2, "0", "2"}, Case{7, "0", "2"}}) {
+        manager.SetWallPaper(file, c.style);
+        EXPECT_EQ(CRegistry::GetRegString(kRegKeyDesktop, QStringLiteral("TileWallpaper"), {}), QLatin1String(c.tile)) << c.style;
+        EXPECT_EQ(CRegistry::GetRegString(kRegKeyDesktop, QStringLiteral("WallpaperStyle"), {}), QLatin1String(c.wallpaperStyle));
+        EXPECT_EQ(CRegistry::GetRegString(kRegKeyDesktop, QStringLiteral("Wallpaper"), {}), file);
+    }
+    // A missing file writes nothing.
+    CRegistry::RegDelete(QStringLiteral("Control Panel"), {}, QStringLiteral("Desktop"));
+    manager.SetWallPaper(home.home() + QStringLiteral("/missing.bmp"), 1);
+    EXPECT_EQ(CRegistry::GetRegString(kRegKeyDesktop, QStringLiteral("TileWallpaper"), QStringLiteral("unset")), QStringLiteral("unset"));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+TEST(ToolDesktops, ArgumentListsForEveryStyle)
+{
+    testsupport::PrivateHome home;
+    const QString plain = Touch(home.home() + QStringLiteral("/pic.jpg"));
+    const char* const modes[] = {"center", "tile", "stretch"};
+    const WallpaperStyle styles[] = {WallpaperStyle::Center, WallpaperStyle::Tile, WallpaperStyle::Stretch};
+    for (int i = 0; i < 3; ++i) {
+        const QString mode = QLatin1String(modes[i]);
+        auto runner = std::make_shared<FakeRunner>();
+        runner->setHandler([](const FakeRunner::Call&) { return FakeRunner::Success("ok\n"); });
+        QString error;
+        ASSERT_TRUE(CreateToolBackend(DesktopKind::Lxqt, runner)->SetWallpaper(plain, styles[i], error));
+        ASSERT_TRUE(CreateToolBackend(DesktopKind::Lxde, runner)->SetWallpaper(plain, styles[i], error));
+        ASSERT_TRUE(CreateToolBackend(DesktopKind::Sway, runner)->SetWallpaper(plain, styles[i], error));
+        ASSERT_TRUE(CreateToolBackend(DesktopKind::Hyprland, runner)->SetWallpaper(plain, styles[i], error)) << error.toStdString();
+        const QString hyprPrefix = i == 0 ? QStringLiteral("contain:") : i == 1 ? QStringLiteral("tile:") : QString();
+        const QList<FakeRunner::Call> expected = {
+            {QStringLiteral("pcmanfm-qt"), {QStringLiteral("--set-wallpaper"), plain, QStringLiteral("--wallpaper-mode"), mode}},
+            {QStringLiteral("pcmanfm"), {QStringLiteral("--set-wallpaper=") + plain, QStringLiteral("--wallpaper-mode=") + mode}},
+            {QStringLiteral("swaymsg"), {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"), plain, mode}},
+            {QStringLiteral("hyprctl"), {QStringLiteral("hyprpaper"), QStringLiteral("preload"), plain}},
+            {QStringLiteral("hyprctl"), {QStringLiteral("hyprpaper"), QStringLiteral("wallpaper"), QStringLiteral(",") + hyprPrefix + plain}},
+            {QStringLiteral("hyprctl"), {QStringLiteral("hyprpaper"), QStringLiteral("unload"), QStringLiteral("unused")}},
+        };
+        ASSERT_EQ(runner->calls().size(), expected.size());
+        for (qsizetype k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(runner->calls()[k].program, expected[k].program);
+            EXPECT_EQ(runner->calls()[k].arguments, expected[k].arguments) << mode.toStdString();
+        }
+    }
+}
+
+// sway and hyprctl join their arguments and parse them again: a path with spaces,
+// separators or shell syntax reaches them only as a plain link to the picture.
+TEST(ToolDesktops, ReparsingToolsGetAPlainLink)
+{
+    testsupport::PrivateHome home;
+    const QString folder = home.home() + QStringLiteral("/my pictures; $(id) `x`, \"q\"");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString first = Touch(folder + QStringLiteral("/one,two.JPG"));
+    const QString second = Touch(folder + QStringLiteral("/three four.png"));
+    auto runner = std::make_shared<FakeRunner>();
+    runner->setHandler([](const FakeRunner::Call&) { return FakeRunner::Success("ok"); });
+    auto sway = CreateToolBackend(DesktopKind::Sway, runner);
+    QString error;
+    ASSERT_TRUE(sway->SetWallpaper(first, WallpaperStyle::Tile, error)) << error.toStdString();
+    ASSERT_TRUE(sway->SetWallpaper(second, WallpaperStyle::Tile, error)) << error.toStdString();
+    ASSERT_EQ(runner->calls().size(), 2);
+    const QString link1 = runner->calls()[0].arguments[3];
+    const QString link2 = runner->calls()[1].arguments[3];
+    for (const QString& link : {link1, link2}) {
+        for (QChar c : link) {
+            EXPECT_TRUE(c.isLetterOrNumber() || QStringLiteral("/._-+_").contains(c)) << link.toStdString();
+        }
+        EXPECT_TRUE(link.startsWith(home.home() + QStringLiteral("/runtime/wendlow/")));
+    }
+    EXPECT_TRUE(link1.endsWith(QStringLiteral(".jpg")));
+    EXPECT_NE(link1, link2);
+    // The newest link leads to the newest picture; the earlier one is gone.
+    EXPECT_EQ(QFileInfo(link2).symLinkTarget(), second);
+    EXPECT_FALSE(QFileInfo::exists(link1) || QFileInfo(link1).isSymLink());
+}
+
+TEST(ToolDesktops, FailuresAreReported)
+{
+    auto runner = std::make_shared<FakeRunner>();
+    runner->setHandler([](const FakeRunner::Call&) {
+        kestrune::platform::ProcessOutcome o = FakeRunner::Success();
+        o.exitCode = 1;
+        o.standardError = "no output named *";
+        return o;
+    });
+    QString error;
+    EXPECT_FALSE(CreateToolBackend(DesktopKind::Sway, runner)->SetWallpaper(QStringLiteral("/p.jpg"), WallpaperStyle::Center, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("no output named"))) << error.toStdString();
+    runner->setHandler([](const FakeRunner::Call&) { return FakeRunner::Success("wallpaper failed (not preloaded)"); });
+    EXPECT_FALSE(CreateToolBackend(DesktopKind::Hyprland, runner)->SetWallpaper(QStringLiteral("/p.jpg"), WallpaperStyle::Center, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("not preloaded"))) << error.toStdString();
+}
+
+// ---- kestrune wallpaper ----
+
+class CommandTest : public ::testing::Test {
+protected:
+    void TearDown() override { WallPaperManager::StaticDestroy(); }
+    int run(std::initializer_list<QString> args) { return KestruneWallpaperCommand(QStringList(args)); }
+    testsupport::PrivateHome home;
+    testsupport::MessageCapture boxes;
+    std::shared_ptr<QList<RecordingBackend::Request>> log = std::make_shared<QList<RecordingBackend::Request>>();
+};
+
+TEST_F(CommandTest, WrongArgumentsExitWithTwo)
+{
+    const QString file = Touch(home.home() + QStringLiteral("/p.jpg"));
+    EXPECT_EQ(run({}), 2);
+    EXPECT_EQ(run({file, file}), 2);
+    EXPECT_EQ(run({file, QStringLiteral("--style")}), 2);
+    EXPECT_EQ(run({file, QStringLiteral("--style"), QStringLiteral("zoom")}), 2);
+    EXPECT_EQ(run({file, QStringLiteral("--verbose")}), 2);
+    EXPECT_EQ(run({QStringLiteral("--help")}), 0);
+    EXPECT_EQ(WallPaperManager::m_pInstance, nullptr);
+}
+
+TEST_F(CommandTest, SetsThroughTheManagerWithTheStyle)
+{
+    const QString file = Touch(home.home() + QStringLiteral("/p.jpg"));
+    const QString dashed = Touch(home.home() + QStringLiteral("/-dash.jpg"));
+    struct Case {
+        QStringList args;
+        WallpaperStyle style;
+        QString path;
+    };
+    const Case cases[] = {
+        {{file}, WallpaperStyle::Center, file},
+        {{file, QStringLiteral("--style"), QStringLiteral("tile")}, WallpaperStyle::Tile, file},
+        {{QStringLiteral("--style=stretch"), file}, WallpaperStyle::Stretch, file},
+        {{QStringLiteral("--style"), QStringLiteral("centre"), QStringLiteral("--"), dashed}, WallpaperStyle::Center, dashed},
+    };
+    for (const Case& c : cases) {
+        log->clear();
+        WallPaperManager::StaticCreate(std::make_unique<RecordingBackend>(log));
+        EXPECT_EQ(KestruneWallpaperCommand(c.args), 0) << c.args.join(u' ').toStdString();
+        ASSERT_EQ(log->size(), 1);
+        EXPECT_EQ((*log)[0].style, c.style);
+        EXPECT_EQ((*log)[0].path, c.path);
+        EXPECT_EQ(WallPaperManager::m_pInstance, nullptr);
+    }
+}
+
+TEST_F(CommandTest, AMissingFileOrNoDesktopExitWithOne)
+{
+    WallPaperManager::StaticCreate(std::make_unique<RecordingBackend>(log));
+    EXPECT_EQ(run({home.home() + QStringLiteral("/none.jpg")}), 1);
+    EXPECT_TRUE(log->isEmpty());
+    // Without a display the picture is only recorded; the command says so.
+    const QString file = Touch(home.home() + QStringLiteral("/p.jpg"));
+    EXPECT_EQ(run({file, QStringLiteral("--style"), QStringLiteral("tile")}), 1);
+    EXPECT_EQ(CRegistry::GetRegString(kRegKeyDesktop, QStringLiteral("TileWallpaper"), {}), QStringLiteral("1"));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+} // namespace
