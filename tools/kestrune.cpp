@@ -5,6 +5,8 @@
 
 #include "kestrune_wallpaper.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
@@ -133,17 +135,26 @@ void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& mess
     Err().flush();
 }
 
-int main(int argc, char** argv)
+// Only drawing text (an SVG picture may hold some) and reaching the desktop need a GUI
+// application, whose platform plugin and font set-up cost more than a small picture's
+// whole decode; the other commands start with a plain core application.
+bool NeedsGuiApplication(const QString& command, const QStringList& args)
 {
-    qInstallMessageHandler(QuietHandler);
-    // Our own arguments, read before the application object removes the ones Qt
-    // claims for itself (it would take "--style").
-    QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    // Fonts for SVG text need a GUI application; no window is ever shown.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
+    if (command == QLatin1String("wallpaper")) return true;
+    for (const QString& a : args) {
+        if (a.startsWith(QLatin1String("--"))) continue;
+        const QFileInfo info(a);
+        if (!info.isFile()) continue;  // regular files only: a FIFO is never opened here
+        QFile file(a);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        if (kestrune::DetectImageType(file.read(4096), info.fileName()) == kestrune::ImageType::Svg) return true;
+    }
+    return false;
+}
+
+int Run(const QStringList& arguments)
+{
+    QStringList args = arguments;
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? 2 : 0;
@@ -154,4 +165,22 @@ int main(int argc, char** argv)
     if (command == QLatin1String("wallpaper")) return KestruneWallpaperCommand(args);
     Err() << "kestrune: unknown command " << command << "\n" << kUsage;
     return 2;
+}
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(QuietHandler);
+    // Our own arguments, read before the application object removes the ones Qt
+    // claims for itself (it would take "--style").
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    int qtArgc = 1;
+    if (!args.isEmpty() && NeedsGuiApplication(args.first(), args.mid(1))) {
+        // No window is ever shown.
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(qtArgc, argv);
+        return Run(args);
+    }
+    QCoreApplication app(qtArgc, argv);
+    return Run(args);
 }

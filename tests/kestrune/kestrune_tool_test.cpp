@@ -78,6 +78,29 @@ TEST(KestruneTool, PictureModulesOpenOnFirstUse)
     EXPECT_FALSE(forWebP.join(u' ').contains(QLatin1String("libkestrune_heif")));
 }
 
+TEST(KestruneTool, TextInAnSvgIsDrawnWhateverTheFileIsCalled)
+{
+    // Drawing text needs the GUI application the tool starts only for such pictures;
+    // the name must not decide it.
+    QTemporaryDir dir;
+    const QString svg = dir.filePath(QStringLiteral("label.jpg"));
+    QFile f(svg);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<svg xmlns='http://www.w3.org/2000/svg' width='60' height='20'>"
+            "<rect width='60' height='20' fill='white'/><text x='2' y='15' font-size='14'>Hello</text></svg>");
+    f.close();
+    const QString png = dir.filePath(QStringLiteral("label.png"));
+    const ToolRun r = Kestrune({QStringLiteral("convert"), svg, png});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QImage drawn(png);
+    ASSERT_EQ(drawn.size(), QSize(60, 20));
+    int dark = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) dark += qGray(drawn.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 10) << "no text was drawn";
+}
+
 TEST(KestruneTool, AMissingModuleSaysSupportIsNotInstalled)
 {
     // A program folder whose imageformats/ went missing: the tool and its library only.
