@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs the build as a user and as a packager would and checks what they would find:
+# everything under the install-time prefix, commands that run from it, a launcher that
+# names the installed program, the picture modules found from the installed library,
+# and nothing of the build's own state (its working list, the demo's pictures).
+set -euo pipefail
+build=$1
+fixtures=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "install check: $*" >&2; exit 1; }
+
+# check ROOT PREFIX: ROOT is where the files are, PREFIX the path they will run from.
+check() {
+  local root=$1 prefix=$2 dir="$1/lib/wendlow" f link out
+  for f in Wendlow kestrune libKestrune.so.0 libKestruneUi.so.0 libPellmark.so.0 \
+           imageformats/libkestrune_tiff.so imageformats/libkestrune_webp.so imageformats/libkestrune_heif.so \
+           imageformats/libkestrune_jxl.so imageformats/libkestrune_jpeg2000.so imageformats/libkestrune_svg.so \
+           data/blankphoto.jpg; do
+    [ -e "$dir/$f" ] || fail "missing $dir/$f"
+  done
+  [ -d "$dir/Wallpaper" ] && [ -d "$dir/Slidelist" ] || fail "the Wallpaper and Slidelist folders are missing"
+  out=$(find "$dir/Wallpaper" "$dir/Slidelist" -type f)
+  [ -z "$out" ] || fail "the build's own files were installed: $out"
+  for link in wendlow kestrune; do
+    [ -L "$root/bin/$link" ] || fail "bin/$link is not a link"
+    case $(readlink "$root/bin/$link") in /*) fail "bin/$link is an absolute link" ;; esac
+    [ -x "$root/bin/$link" ] || fail "bin/$link does not resolve"
+  done
+  [ -f "$root/share/applications/Wendlow.desktop" ] || fail "no launcher"
+  out=$(grep '^Exec=' "$root/share/applications/Wendlow.desktop")
+  [ "$out" = "Exec=\"$prefix/lib/wendlow/Wendlow\"" ] || fail "the launcher's $out does not name $prefix/lib/wendlow/Wendlow"
+  [ -f "$root/share/icons/hicolor/256x256/apps/wendlow.png" ] || fail "no icon"
+  # The installed tool runs from its folder and finds its modules there.
+  "$root/bin/kestrune" --help | grep -q "usage: kestrune" || fail "kestrune --help"
+  out=$("$root/bin/kestrune" info "$fixtures/webp_lossless_rgb.webp") || fail "kestrune info on a WebP picture"
+  case $out in *": WebP, "*) ;; *) fail "unexpected info: $out" ;; esac
+  "$root/bin/kestrune" info "$fixtures/tif_rgb_lzw_strips.tif" >/dev/null || fail "kestrune info on a TIFF picture"
+}
+
+# A user's own prefix (with a space, which the launcher's quoting must hold).
+prefix="$work/my prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+check "$prefix" "$prefix"
+
+# A packager's staged install: the files under DESTDIR, the paths inside them the final ones.
+DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 \
+  || { cat "$work/install.log" >&2; fail "cmake --install with DESTDIR failed"; }
+others=$(cd "$work/stage" && find . -mindepth 1 -maxdepth 1 ! -name usr)
+[ -z "$others" ] || fail "installed outside the prefix: $others"
+check "$work/stage/usr" /usr
+echo "install check: passed"
