@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 JOBS ?= 2
 
-.PHONY: all deps build test run bench fuzz clean
+.PHONY: all deps build test run bench fuzz package clean
 
 all: build
 
@@ -29,6 +29,14 @@ bench: deps
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
+
+# A Debian package of the release build (build/release/wendlow_<version>_<arch>.deb);
+# packaging/check-package.sh installs, runs and removes it as a user would.
+package: deps
+	@bash scripts/install-package-deps.sh
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@cd build/release && cpack -G DEB
 
 clean:
 	@rm -rf build

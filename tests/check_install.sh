@@ -19,9 +19,13 @@ check() {
            data/blankphoto.jpg; do
     [ -e "$dir/$f" ] || fail "missing $dir/$f"
   done
-  [ -d "$dir/Wallpaper" ] && [ -d "$dir/Slidelist" ] || fail "the Wallpaper and Slidelist folders are missing"
-  out=$(find "$dir/Wallpaper" "$dir/Slidelist" -type f)
-  [ -z "$out" ] || fail "the build's own files were installed: $out"
+  [ -d "$dir/Wallpaper" ] || fail "the Wallpaper folder is missing"
+  out=$(find "$dir/Wallpaper" -type f)
+  [ -z "$out" ] || fail "the build's own pictures were installed: $out"
+  # Without a Slidelist folder the working list goes to the user's data folder.
+  [ ! -e "$dir/Slidelist" ] || fail "the build's Slidelist folder was installed"
+  [ -f "$root/share/metainfo/io.github.wendlow.Wendlow.metainfo.xml" ] || fail "no AppStream metainfo"
+  [ -f "$root/share/man/man1/kestrune.1.gz" ] && [ -f "$root/share/man/man1/wendlow.1.gz" ] || fail "no man pages"
   for link in wendlow kestrune; do
     [ -L "$root/bin/$link" ] || fail "bin/$link is not a link"
     case $(readlink "$root/bin/$link") in /*) fail "bin/$link is an absolute link" ;; esac

@@ -13,6 +13,7 @@
 #include <QtGui/QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -127,10 +128,12 @@ int Convert(const QStringList& args)
 
 } // namespace
 
-// The tool has no windows; Qt's note about a missing runtime folder is noise here.
-void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+// The tool has no windows; Qt's debug lines and its note about a missing runtime folder
+// are noise here. The engine's trace lines pass when the logging rules enable them.
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtDebugMsg || type == QtInfoMsg || message.startsWith(QLatin1String("QStandardPaths:"))) return;
+    const bool trace = context.category && std::strcmp(context.category, "kestrune.trace") == 0;
+    if (!trace && (type == QtDebugMsg || type == QtInfoMsg || message.startsWith(QLatin1String("QStandardPaths:")))) return;
     Err() << message << "\n";
     Err().flush();
 }
