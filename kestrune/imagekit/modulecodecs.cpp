@@ -11,6 +11,7 @@
 #include <QtCore/QLibrary>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -136,6 +137,7 @@ bool SniffSvg(QByteArrayView head, const QString& extensionHint)
 struct ModuleState {
     bool tried = false;
     CodecModuleEntry entry = nullptr;
+    std::unique_ptr<QLibrary> library;  // never unloaded: the codecs it returns stay valid
 };
 
 std::mutex& ModuleMutex()
@@ -196,14 +198,13 @@ CodecModuleEntry EntryFor(const char* stem)
         KTRACE() << "==>Picture module " << stem << " not found" << (file.isEmpty() ? QString() : QStringLiteral(" at ") + file);
         return nullptr;
     }
-    auto* library = new QLibrary(file);  // kept loaded for the process's life
-    if (!library->load()) {
-        KTRACE() << "==>Picture module " << file << " failed to load: " << library->errorString();
-        delete library;
+    state.library = std::make_unique<QLibrary>(file);
+    if (!state.library->load()) {
+        KTRACE() << "==>Picture module " << file << " failed to load: " << state.library->errorString();
         return nullptr;
     }
     const QByteArray symbol = QByteArrayLiteral("kestrune_codec_module_") + stem;
-    state.entry = reinterpret_cast<CodecModuleEntry>(library->resolve(symbol.constData()));
+    state.entry = reinterpret_cast<CodecModuleEntry>(state.library->resolve(symbol.constData()));
     if (!state.entry) KTRACE() << "==>Picture module " << file << " has no entry point " << symbol;
     return state.entry;
 }
