@@ -2,8 +2,9 @@
 # Runs Wendlow from a build tree. With a display it simply runs the program.
 # Without one (a headless machine) it runs the demo: an embedded Xvfb display,
 # sample wallpapers of our own in the program's "Wallpaper/" folder as the slide
-# list, auto-play with a short period in a private home, and a screenshot of the
-# display after each wallpaper change in <build>/demo/.
+# list, auto-play with a short period in a private home, and one screenshot of the
+# display per wallpaper in <build>/demo/ (the first shows the window over the first
+# wallpaper).
 set -euo pipefail
 build=${1:-build/dev}
 program="$build/bin/Wendlow"
@@ -22,6 +23,13 @@ mkdir -p "$demo"
 
 # A private home: the demo never touches the settings or desktop of whoever runs it.
 home=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  kill "${XVFB_PID:-0}" 2>/dev/null || true
+  rm -rf "$home"
+}
+trap cleanup EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
 export XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_DIRS="$home/etc/xdg"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -29,20 +37,22 @@ unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP DESKTOP_SESSION SWAYSOCK HYPR
 export WENDLOW_DESKTOP=x11
 
 xvfb_start 1920x1080x24
+trap cleanup EXIT  # xvfb_start set a trap of its own
 echo "run: no display here, so this is the demo on an embedded Xvfb display ($DISPLAY, 1920 x 1080)."
 "$build/tools/wendlow-demo-setup" "$build/bin/Wallpaper" "$build/bin/Slidelist/tmp.lsl" --period "$period" --style 2
 
 "$program" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true; kill "${XVFB_PID:-0}" 2>/dev/null || true; rm -rf "$home"' EXIT
-# The first picture shows the window over the bare screen; each later one a new wallpaper.
-"$build/tools/screenshot" --watch "$demo" "$((changes + 1))" "$((period * (changes + 3) + 10))" || true
+# One picture per wallpaper the program sets, the first with the window over it.
+"$build/tools/screenshot" --wallpapers "$demo" "$changes" "$((period * (changes + 2) + 10))" || true
 if ! kill -0 "$pid" 2>/dev/null; then
   wait "$pid" && rc=0 || rc=$?
+  pid=
   echo "run: Wendlow ended by itself (exit $rc)." >&2
   exit 1
 fi
 kill "$pid"; wait "$pid" 2>/dev/null || true
+pid=
 shots=$(ls "$demo"/screen-*.png 2>/dev/null | wc -l)
-echo "run: Wendlow played its slide list every $period s; $shots screenshots in $demo/ (screen-00.png is the start)."
-[ "$shots" -ge 2 ] || { echo "run: the wallpaper never changed" >&2; exit 1; }
+echo "run: Wendlow played its slide list every $period s; $shots screenshots in $demo/, one per wallpaper."
+[ "$shots" -eq "$changes" ] || { echo "run: expected $changes wallpapers, saw $shots" >&2; exit 1; }

@@ -5,10 +5,10 @@
 #include "kestrune/imagekit/imagekit.h"
 #include "kestrune/base/randomgen.h"
 #include "kestrune/settings/regconfig.h"
+#include "slidelistfile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -158,17 +158,15 @@ int main(int argc, char** argv)
 
     const std::pair<const char*, QImage (*)()> scenes[] = {
         {"sunset.jpg", Sunset}, {"mountains.jpg", Mountains}, {"night-sky.jpg", NightSky}, {"waves.jpg", Waves}};
-    QByteArray listText = QByteArray::number(int(std::size(scenes))) + '\n';
+    QStringList slides;
     for (const auto& [name, paint] : scenes) {
         const QString path = QDir(folder).absoluteFilePath(QString::fromLatin1(name));
         QString error;
         if (!kestrune::EncodeImageFile(paint(), path, kestrune::ImageType::Jpg, {90}, &error)) return Fail(qPrintable(error));
-        listText += path.toUtf8() + '\n';
+        slides << path;
     }
     QDir().mkpath(QFileInfo(list).absolutePath());
-    QSaveFile out(list);
-    if (!out.open(QIODevice::WriteOnly) || out.write(listText) != listText.size() || !out.commit())
-        return Fail("cannot write the slide list");
+    if (!wendlow::WriteSlideListFile(list, slides)) return Fail("cannot write the slide list");
 
     RegConfig config;
     config.ReadData();

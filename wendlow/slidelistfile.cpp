@@ -50,21 +50,33 @@ QString DecodeSlideListText(const QByteArray& bytes)
 
 bool ReadSlideListFile(const QString& path, QStringList& entries)
 {
-    if (path.isEmpty()) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QString text = DecodeSlideListText(file.readAll());
-    // Lines end in LF or CR LF; a last line without either still counts.
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    for (QString& line : lines) {
-        if (line.endsWith(u'\r')) line.chop(1);
+    QFile file;
+    if (!kestrune::OpenRegularFileForReading(file, path)) return false;
+    // One line, without its LF or CR LF; false at the end of the file or when the
+    // line is longer than any path.
+    const auto readLine = [&file](QByteArray& line) {
+        line = file.readLine(kMaxSlideListLine + 2);
+        if (line.isEmpty()) return false;
+        if (line.endsWith('\n')) line.chop(1);
+        if (line.endsWith('\r')) line.chop(1);
+        return line.size() <= kMaxSlideListLine;
+    };
+    QByteArray line;
+    QList<QByteArray> raw;
+    if (readLine(line)) {
+        const int count = kestrune::ParseInt(QString::fromLatin1(line));
+        while (raw.size() < count && readLine(line)) raw.append(line);
     }
-    entries.clear();
-    if (lines.isEmpty()) return true;
-    const int count = kestrune::ParseInt(lines.first());
-    for (qsizetype i = 1; i < lines.size() && i <= count; ++i) entries.append(lines[i]);
+    // The encoding is decided for the list as a whole, as a Windows list is one
+    // code page throughout.
+    QString text = DecodeSlideListText(raw.join('\n'));
+    entries = raw.isEmpty() ? QStringList() : text.split(u'\n');
     return true;
+}
+
+bool CanStoreInSlideList(const QString& path)
+{
+    return !path.contains(u'\n') && !path.endsWith(u'\r');
 }
 
 bool WriteSlideListFile(const QString& path, const QStringList& entries)

@@ -8,10 +8,20 @@
 
 namespace wendlow {
 
-// Replaces entries by the file's entries. False when the file cannot be opened,
-// and entries are then left as they were. A file shorter than its count stops at
-// its end; the count never sizes an allocation.
+// Replaces entries by the file's entries. False when the file cannot be opened or
+// is no regular file, and entries are then left as they were. Reading stops after
+// the counted entries (a huge file chosen by mistake is not read whole), at the end
+// of a file shorter than its count, or at a line too long to be a path; the count
+// never sizes an allocation.
 bool ReadSlideListFile(const QString& path, QStringList& entries);
+
+// Longest line the reader takes, line end included: far beyond any path the system
+// can open (PATH_MAX is 4096 bytes).
+constexpr qint64 kMaxSlideListLine = 64 * 1024;
+
+// False for a path the format cannot hold: a line feed would split it in two lines,
+// and a carriage return at its end is taken for a Windows line end when read back.
+bool CanStoreInSlideList(const QString& path);
 
 // Writes the list, replacing the file atomically. False for an empty path or a file
 // that cannot be written; the previous file is then unharmed.

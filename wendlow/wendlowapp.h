@@ -1,20 +1,33 @@
 // The program's life: one copy per user, the engine's services created in their
-// order, the main window run until the user ends it, then the services torn down
-// in their order and the settings saved.
+// order, the main window run until the user (or the session) ends it, then the
+// services torn down in their order and the settings saved.
 #pragma once
 
 #include <QtCore/QString>
 
 #include <functional>
+#include <memory>
 
 class CWendlowDlg;
 
+namespace wendlow {
+class WindowServices;
+}
+
 class CWendlowApp {
 public:
+    // What a host (or a test) may choose about a run; the defaults are the program's.
+    struct Options {
+        // Name of the single-instance lock and socket; empty: the user's default.
+        QString instanceKey;
+        // The window's dialogs and tray; empty: the desktop's.
+        std::function<std::unique_ptr<wendlow::WindowServices>()> services;
+        // Runs once the main window is shown.
+        std::function<void(CWendlowDlg&)> onShown;
+    };
+
     // Runs the whole program on an existing QApplication. Returns the exit code.
-    static int Run();
-    // Called once the main window is shown (tests drive the running program with it).
-    static inline std::function<void(CWendlowDlg&)> s_onShown;
-    // The name of the single-instance lock and socket; empty means the user's default.
-    static inline QString s_instanceKey;
+    // SIGTERM, SIGHUP and SIGINT end it the orderly way (settings saved), and the
+    // session manager's end of session saves the settings.
+    static int Run(const Options& options = {});
 };

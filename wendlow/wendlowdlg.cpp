@@ -1,14 +1,14 @@
 // The main slideshow window.
 #include "wendlowdlg.h"
 
-#include "aboutdlg.h"
 #include "appicon.h"
 #include "dialoglayout.h"
-#include "optiondlg.h"
 #include "slidelistfile.h"
+#include "windowservices.h"
 
 #include "kestrune/base/messagebox.h"
 #include "kestrune/base/numeric.h"
+#include "kestrune/base/trace.h"
 #include "kestrune/settings/regconfig.h"
 #include "kestrune/wallpaper/slideshowmanager.h"
 #include "kestrune/base/utility.h"
@@ -21,10 +21,10 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -59,8 +59,11 @@ bool HasSelection(const QListWidget* list)
     return list->currentItem() && list->currentItem()->isSelected();
 }
 
+// Selecting from code says nothing to the selection handlers: each caller previews
+// once itself where it should, so one change of selection decodes one picture.
 void SelectRow(QListWidget* list, int row)
 {
+    const QSignalBlocker block(list);
     list->setFocus();
     if (row < 0 || row >= list->count()) {
         list->clearSelection();
@@ -70,24 +73,31 @@ void SelectRow(QListWidget* list, int row)
     list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
 }
 
-bool TrayAvailable()
+// A tool window (no taskbar button) lives in the tray. Without a tray it keeps a
+// taskbar button, or hiding it would leave no way back.
+Qt::WindowFlags WindowFlagsFor(bool tray)
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return Qt::CustomizeWindowHint | Qt::WindowTitleHint | (tray ? Qt::Tool : Qt::Window);
+}
+
+QStringList Texts(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
 }
 
 } // namespace
 
-CWendlowDlg::CWendlowDlg(QWidget* parent)
+CWendlowDlg::CWendlowDlg(std::unique_ptr<wendlow::WindowServices> services, QWidget* parent)
     : QDialog(parent)
+    , m_services(services ? std::move(services) : std::make_unique<wendlow::DesktopServices>())
+    , m_bTray(m_services->TrayAvailable())
 {
     setObjectName(QStringLiteral("104"));
     setWindowTitle(kProgramName);
     setWindowIcon(wendlow::AppIcon());
-    // A tool window (no taskbar button) lives in the tray. Without a tray it keeps a
-    // taskbar button, or hiding it would leave no way back.
-    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    flags |= TrayAvailable() ? Qt::Tool : Qt::Window;
-    setWindowFlags(flags);
+    setWindowFlags(WindowFlagsFor(m_bTray));
     CreateControls();
     m_timer.setSingleShot(false);
     connect(&m_timer, &QTimer::timeout, this, &CWendlowDlg::OnTimer);
@@ -103,7 +113,8 @@ CWendlowDlg::~CWendlowDlg()
 void CWendlowDlg::CreateControls()
 {
     const wendlow::DialogLayout dl(this);
-    resize(dl.Pixels(0, 0, 515, 307).size());
+    // The controls sit where the layout puts them: the window does not resize.
+    setFixedSize(dl.Pixels(0, 0, 515, 307).size());
 
     dl.Place(new QGroupBox(QStringLiteral("Select File"), this), 17, 14, 178, 139);
     m_folderBox = dl.Place(Named(new QLineEdit(this), IDC_FOLDER), 28, 26, 127, 14);
@@ -154,8 +165,9 @@ void CWendlowDlg::CreateControls()
     connect(setWallpaper, &QPushButton::clicked, this, &CWendlowDlg::OnSetWallpaper);
     connect(m_freqSlider, &QSlider::valueChanged, this,
             [this](int v) { m_freqBox->setText(kestrune::FormatInt(v)); });
-    connect(m_freqSlider, &QSlider::sliderReleased, this,
-            [this] { RegConfig::GetInstance()->m_iSlideFreq = m_freqSlider->value(); });
+    // Every change by the mouse ends with the button's release (a drag of the handle,
+    // a click or a held press in the groove); the keyboard's changes are not stored.
+    m_freqSlider->installEventFilter(this);
     connect(m_play, &QPushButton::clicked, this, &CWendlowDlg::TogglePlay);
     connect(remove, &QPushButton::clicked, this, &CWendlowDlg::OnRemove);
     connect(openList, &QPushButton::clicked, this, &CWendlowDlg::OnOpenList);
@@ -164,14 +176,7 @@ void CWendlowDlg::CreateControls()
     connect(up, &QPushButton::clicked, this, [this] { OnMove(-1); });
     connect(down, &QPushButton::clicked, this, [this] { OnMove(+1); });
     connect(ok, &QPushButton::clicked, this, &CWendlowDlg::OnOK);
-    connect(options, &QPushButton::clicked, this, [this] {
-        if (m_runOptions) {
-            m_runOptions();
-        } else {
-            COptionDlg dlg;
-            dlg.exec();
-        }
-    });
+    connect(options, &QPushButton::clicked, this, [this] { m_services->RunOptions(this); });
     connect(addAll, &QPushButton::clicked, this, &CWendlowDlg::OnAddAll);
     connect(m_random, &QCheckBox::toggled, this, [](bool on) { RegConfig::GetInstance()->m_iRandomSlide = on ? 1 : 0; });
     connect(m_styleList, &QComboBox::currentIndexChanged, this,
@@ -209,16 +214,18 @@ void CWendlowDlg::InitDialog()
         m_styleList->setCurrentIndex(style >= 0 && style <= 2 ? style : -1);
     }
     CreateTray();
-    if (config->m_iAutoSlide != 0) {
-        // Auto-play starts like the Play button but leaves the window shown.
-        const qint64 seconds = kestrune::ParseInt(m_freqBox->text());
-        m_timer.start(PeriodMs(seconds));
-        QStringList slides;
-        for (int i = 0; i < m_slideList->count(); ++i) slides << m_slideList->item(i)->text();
-        SlideShowManager::GetInstance()->OnStartTimer(&slides, m_random->isChecked(), m_styleList->currentIndex());
-        m_bPlaying = true;
-        m_play->setText(QStringLiteral("Stop"));
-    }
+    // Auto-play starts like the Play button but leaves the window shown.
+    if (config->m_iAutoSlide != 0) StartSlideShow();
+}
+
+void CWendlowDlg::StartSlideShow()
+{
+    const qint64 seconds = kestrune::ParseInt(m_freqBox->text());
+    m_timer.start(PeriodMs(seconds));
+    QStringList slides = Texts(m_slideList);
+    SlideShowManager::GetInstance()->OnStartTimer(&slides, m_random->isChecked(), m_styleList->currentIndex());
+    m_bPlaying = true;
+    m_play->setText(QStringLiteral("Stop"));
 }
 
 void CWendlowDlg::CreateTray()
@@ -233,31 +240,48 @@ void CWendlowDlg::CreateTray()
     exit->setData(int(ID_EXIT));
     m_trayMenu->setDefaultAction(configure);
     connect(configure, &QAction::triggered, this, &CWendlowDlg::RestoreFromTray);
-    connect(about, &QAction::triggered, this, [this] {
-        if (m_runAbout) {
-            m_runAbout();
-        } else {
-            CAboutDlg dlg(this);
-            dlg.exec();
-        }
-    });
+    connect(about, &QAction::triggered, this, [this] { m_services->RunAbout(this); });
     connect(exit, &QAction::triggered, this, &CWendlowDlg::ExitProgram);
 
     m_tray = new QSystemTrayIcon(wendlow::AppIcon(), this);
     m_tray->setToolTip(QStringLiteral("Lindquayd"));
     m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick) {
+        // Where the tray sends no double click, the click is all the user can give.
+        const bool restore = reason == QSystemTrayIcon::DoubleClick ||
+                             (reason == QSystemTrayIcon::Trigger && !m_services->TraySendsDoubleClick());
+        if (restore) {
             raise();
             RestoreFromTray();
         }
     });
-    if (TrayAvailable()) m_tray->show();
+    if (m_bTray) m_tray->show();
+    connect(m_services.get(), &wendlow::WindowServices::trayAvailabilityChanged, this, &CWendlowDlg::OnTrayAvailabilityChanged);
     kestrune::SetTrayRectProvider([this]() -> std::optional<SRect> {
         const QRect g = m_tray ? m_tray->geometry() : QRect();
         if (g.isEmpty()) return std::nullopt;
         return SRect::FromQRect(g);
     });
+}
+
+void CWendlowDlg::OnTrayAvailabilityChanged(bool available)
+{
+    if (available == m_bTray) return;
+    m_bTray = available;
+    const bool shown = isVisible() && !m_bInTray;
+    // A change of flags takes the window down; it comes back in the new mode.
+    setWindowFlags(WindowFlagsFor(available));
+    if (available) {
+        m_tray->show();
+        // A window minimized for want of a tray now waits in it, hidden.
+        if (m_bInTray) setWindowState(Qt::WindowNoState);
+    } else {
+        m_tray->hide();
+        // A window in the tray would be stranded with it gone: it waits minimized.
+        if (m_bInTray) showMinimized();
+    }
+    if (shown) show();
+    KTRACE() << "==>Tray " << (available ? "appeared" : "went away");
 }
 
 void CWendlowDlg::SetFolder(const QString& folder)
@@ -276,29 +300,14 @@ void CWendlowDlg::ScanFolder()
     const QDir dir(m_strFolder);
     for (const QString& pattern : all ? kPatterns : kPatterns.mid(0, 1)) {
         // One pattern at a time, in the folder's own order, case-insensitive, no recursion.
-        const QStringList names = dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        // Regular files only (links followed): a FIFO named "x.jpg" would hang the preview.
+        const QStringList names = dir.entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Unsorted);
         for (const QString& name : names) m_fileList->addItem(m_strFolder + name);
     }
-    FitListExtent(m_fileList);
     if (m_fileList->count() > 0) {
         SelectRow(m_fileList, 0);
         PreviewFileSelection();
     }
-}
-
-int CWendlowDlg::FitListExtent(QListWidget* list)
-{
-    int longest = -1;
-    for (int i = 0; i < list->count(); ++i) {
-        if (longest < 0 || list->item(i)->text().size() > list->item(longest)->text().size()) longest = i;
-    }
-    if (longest < 0) return 0;
-    constexpr int kBorder = 1;
-    const int e = list->fontMetrics().horizontalAdvance(list->item(longest)->text()) + 3 * kBorder;
-    if (e <= 100) return 0;
-    // The list scrolls as far as its widest entry; keep the documented extent at hand.
-    list->setProperty("horizontalExtent", e + 20);
-    return e + 20;
 }
 
 void CWendlowDlg::PreviewFileSelection()
@@ -315,9 +324,11 @@ bool CWendlowDlg::LoadSlideList(const QString& path)
 {
     QStringList entries;
     if (!wendlow::ReadSlideListFile(path, entries)) return false;
-    m_slideList->clear();
-    m_slideList->addItems(entries);
-    FitListExtent(m_slideList);
+    {
+        const QSignalBlocker block(m_slideList);
+        m_slideList->clear();
+        m_slideList->addItems(entries);
+    }
     if (m_slideList->count() > 0) {
         SelectRow(m_slideList, 0);
         PreviewSlideSelection();
@@ -328,9 +339,7 @@ bool CWendlowDlg::LoadSlideList(const QString& path)
 bool CWendlowDlg::SaveSlideList(const QString& path)
 {
     if (path.isEmpty()) return false;
-    QStringList entries;
-    for (int i = 0; i < m_slideList->count(); ++i) entries << m_slideList->item(i)->text();
-    if (!wendlow::WriteSlideListFile(path, entries)) {
+    if (!wendlow::WriteSlideListFile(path, Texts(m_slideList))) {
         kestrune::ShowMessageBox(QStringLiteral("Can not open file!"), kProgramName);
         return false;
     }
@@ -339,12 +348,7 @@ bool CWendlowDlg::SaveSlideList(const QString& path)
 
 void CWendlowDlg::OnBrowse()
 {
-    QString folder;
-    if (m_pickFolder) {
-        folder = m_pickFolder();
-    } else {
-        folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Browse for Images"), m_strFolder);
-    }
+    const QString folder = m_services->PickFolder(this, m_strFolder);
     if (folder.isEmpty()) return;
     // Always one more separator, as the folder picker's paths always got one.
     SetFolder(QDir::toNativeSeparators(folder) + kestrune::NativeSeparator());
@@ -352,24 +356,33 @@ void CWendlowDlg::OnBrowse()
     ScanFolder();
 }
 
+void CWendlowDlg::AddSlides(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (path.isEmpty()) continue;
+        if (!wendlow::CanStoreInSlideList(path)) {
+            // A line feed would split the entry in a list file and shift every later one.
+            KTRACE() << "==>Slide list: left out a path with a line break: " << path.toUtf8().toPercentEncoding("/ ");
+            continue;
+        }
+        m_slideList->addItem(path);
+    }
+}
+
 void CWendlowDlg::OnAdd()
 {
     const QString text = SelectedText(m_fileList);
     if (!text.isEmpty()) {
-        m_slideList->addItem(text);
+        AddSlides({text});
         SelectRow(m_slideList, m_slideList->count() - 1);
     }
-    FitListExtent(m_slideList);
     SaveSlideList(wendlow::WorkingSlideListPath());
 }
 
 void CWendlowDlg::OnAddAll()
 {
-    for (int i = 0; i < m_fileList->count(); ++i) {
-        if (!m_fileList->item(i)->text().isEmpty()) m_slideList->addItem(m_fileList->item(i)->text());
-    }
+    AddSlides(Texts(m_fileList));
     SelectRow(m_slideList, m_slideList->count() - 1);
-    FitListExtent(m_slideList);
     SaveSlideList(wendlow::WorkingSlideListPath());
 }
 
@@ -394,8 +407,12 @@ void CWendlowDlg::OnMove(int delta)
     const int i = m_slideList->currentRow();
     const int j = i + delta;
     if (j < 0 || j >= m_slideList->count()) return;
-    QListWidgetItem* item = m_slideList->takeItem(i);
-    m_slideList->insertItem(j, item);
+    {
+        // Taking the entry out selects its neighbour for a moment: no preview of that.
+        const QSignalBlocker block(m_slideList);
+        QListWidgetItem* item = m_slideList->takeItem(i);
+        m_slideList->insertItem(j, item);
+    }
     SelectRow(m_slideList, j);
     PreviewSlideSelection();
 }
@@ -428,12 +445,7 @@ void CWendlowDlg::OnSetWallpaper()
 
 void CWendlowDlg::OnOpenList()
 {
-    QString path;
-    if (m_pickOpenList) {
-        path = m_pickOpenList();
-    } else {
-        path = QFileDialog::getOpenFileName(this, {}, {}, QStringLiteral("*.lsl (*.lsl)"));
-    }
+    const QString path = m_services->PickOpenList(this);
     if (!path.isEmpty()) LoadSlideList(path);
 }
 
@@ -443,16 +455,7 @@ void CWendlowDlg::OnSaveList()
         kestrune::ShowMessageBox(QStringLiteral("Can not save empty list."), kProgramName);
         return;
     }
-    QString path;
-    if (m_pickSaveList) {
-        path = m_pickSaveList();
-    } else {
-        QFileDialog dialog(this, {}, {}, QStringLiteral("*.lsl (*.lsl)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("lsl"));
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (dialog.exec() == QDialog::Accepted) path = dialog.selectedFiles().value(0);
-    }
+    const QString path = m_services->PickSaveList(this);
     if (!path.isEmpty()) SaveSlideList(path);
 }
 
@@ -478,13 +481,7 @@ void CWendlowDlg::TogglePlay()
         m_play->setText(QStringLiteral("Play"));
         return;
     }
-    const qint64 seconds = kestrune::ParseInt(m_freqBox->text());
-    m_timer.start(PeriodMs(seconds));
-    QStringList slides;
-    for (int i = 0; i < m_slideList->count(); ++i) slides << m_slideList->item(i)->text();
-    SlideShowManager::GetInstance()->OnStartTimer(&slides, m_random->isChecked(), m_styleList->currentIndex());
-    m_bPlaying = true;
-    m_play->setText(QStringLiteral("Stop"));
+    StartSlideShow();
     HideToTray();
 }
 
@@ -513,8 +510,9 @@ void CWendlowDlg::HideToTray()
     SRect t;
     GetTrayWndRect(t);
     m_savedRect = SRect::FromQRect(geometry());
-    if (!TrayAvailable()) {
-        // Without a tray the window would be stranded: it minimizes instead.
+    if (!m_bTray) {
+        // Without a tray the window would be stranded: it minimizes instead, and
+        // comes back from the taskbar (changeEvent notices).
         showMinimized();
         m_bInTray = true;
         return;
@@ -532,7 +530,7 @@ void CWendlowDlg::RestoreFromTray()
         SRect t;
         GetTrayWndRect(t);
         if (m_savedRect.IsRectEmpty()) m_savedRect = SRect::FromQRect(geometry());
-        if (TrayAvailable()) {
+        if (m_bTray) {
             setGeometry(QRect(t.left, t.top, std::max(1, t.Width() / 4), std::max(1, t.Height())));
             show();
             AnimateGeometry(geometry(), m_savedRect.ToQRect());
@@ -562,8 +560,13 @@ void CWendlowDlg::ExitProgram()
 void CWendlowDlg::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Enter anywhere ends the program, as it always has.
-        ExitProgram();
+        // Enter on a focused push button presses it; anywhere else it ends the program,
+        // as it always has.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled() && isAncestorOf(button)) {
+            button->click();
+        } else {
+            ExitProgram();
+        }
         return;
     }
     QDialog::keyPressEvent(event);
@@ -577,7 +580,26 @@ void CWendlowDlg::reject()
 void CWendlowDlg::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    HideToTray();
+    // Without a tray, closing is the one way out the window manager offers.
+    if (m_bTray) {
+        HideToTray();
+    } else {
+        ExitProgram();
+    }
+}
+
+void CWendlowDlg::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Without a tray, "in the tray" is minimized; the taskbar brings it back.
+    if (event->type() == QEvent::WindowStateChange && m_bInTray && !m_bTray && !isMinimized()) m_bInTray = false;
+}
+
+bool CWendlowDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_freqSlider && event->type() == QEvent::MouseButtonRelease)
+        RegConfig::GetInstance()->m_iSlideFreq = m_freqSlider->value();
+    return QDialog::eventFilter(watched, event);
 }
 
 void CWendlowDlg::showEvent(QShowEvent* event)

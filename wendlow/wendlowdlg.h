@@ -5,11 +5,12 @@
 #pragma once
 
 #include "kestrune/base/rect.h"
+#include "windowservices.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QDialog>
 
-#include <functional>
+#include <memory>
 
 class CImagePreviewCtrl;
 class QCheckBox;
@@ -53,14 +54,13 @@ public:
     // Tray menu commands.
     enum Command { ID_CONFIGURE = 32772, ID_ABOUT = 32773, ID_EXIT = 32774 };
 
-    explicit CWendlowDlg(QWidget* parent = nullptr);
+    // Without services the window uses the desktop's own dialogs and tray.
+    explicit CWendlowDlg(std::unique_ptr<wendlow::WindowServices> services = {}, QWidget* parent = nullptr);
     ~CWendlowDlg() override;
 
     void ScanFolder();
     bool LoadSlideList(const QString& path);
     bool SaveSlideList(const QString& path);
-    // The horizontal extent a list needs for its longest entry (0 when it needs none).
-    int FitListExtent(QListWidget* list);
     void PreviewFileSelection();
     void PreviewSlideSelection();
     void TogglePlay();
@@ -75,7 +75,9 @@ public:
     void SetFolder(const QString& folder);
     bool IsPlaying() const { return m_bPlaying; }
     int TimerPeriodMs() const { return m_timer.interval(); }
+    // Hidden into the tray, or minimized where there is no tray.
     bool IsInTray() const { return m_bInTray; }
+    bool HasTray() const { return m_bTray; }
     SRect SavedRect() const { return m_savedRect; }
     QSystemTrayIcon* TrayIcon() const { return m_tray; }
     QMenu* TrayMenu() const { return m_trayMenu; }
@@ -84,17 +86,12 @@ public:
     // 1 s and 2,147,483 s (0 or less would fire without pause; more overflows a timer).
     static int PeriodMs(qint64 seconds);
 
-    // Dialogs that a test replaces: each returns the chosen path, or an empty string.
-    std::function<QString()> m_pickFolder;
-    std::function<QString()> m_pickOpenList;
-    std::function<QString()> m_pickSaveList;
-    std::function<void()> m_runOptions;
-    std::function<void()> m_runAbout;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public slots:
     void reject() override;
@@ -103,6 +100,9 @@ private:
     void CreateControls();
     void InitDialog();
     void CreateTray();
+    void OnTrayAvailabilityChanged(bool available);
+    void StartSlideShow();
+    void AddSlides(const QStringList& paths);
     void OnBrowse();
     void OnAdd();
     void OnAddAll();
@@ -130,9 +130,11 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
 
+    std::unique_ptr<wendlow::WindowServices> m_services;
     QString m_strFolder;
     bool m_bPlaying = false;
     bool m_bInTray = false;
+    bool m_bTray = false;
     bool m_bCentred = false;
     SRect m_savedRect;
     QTimer m_timer;

@@ -3,7 +3,12 @@
 // address, backtrace, memory map); the reporter is started by its full path with
 // the dump path as its only argument, never through a shell or a search path; then
 // the signal takes its default action.
+// The handler may run after a crash inside the allocator or any other lock holder,
+// so it takes no locks: the reporter is started with _Fork, which unlike fork runs
+// no fork handlers (glibc's take the allocator's locks).
 #include "kestrune/base/mdump.h"
+
+#include "base/mdump_paths.h"
 
 #include "kestrune/base/messagebox.h"
 #include "kestrune/base/utility.h"
@@ -14,6 +19,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -24,7 +30,8 @@ extern char** environ;
 QString CMiniDumper::m_szAppName;
 
 namespace {
-bool g_enabled = false;
+bool g_called = false;   // Enable ran (a second call does nothing)
+bool g_enabled = false;  // a handler is installed
 
 QString DumpFileName(const QString& appName)
 {
@@ -67,6 +74,51 @@ void WriteNumber(int fd, unsigned long long v, int base)
     WriteAll(fd, buf + i, sizeof buf - size_t(i));
 }
 
+pid_t ForkWithoutLocks()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    return _Fork();
+#else
+    // The child only calls execve or _exit, which is all vfork allows.
+    return vfork();
+#endif
+}
+
+// The alternate signal stack of a thread: the main thread's is static, every other
+// thread maps its own and unmaps it when the thread ends.
+constexpr size_t kSignalStackSize = 64 * 1024;
+
+class ThreadSignalStack {
+public:
+    ThreadSignalStack()
+    {
+        void* p = mmap(nullptr, kSignalStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (p == MAP_FAILED) return;
+        stack_t stack{};
+        stack.ss_sp = p;
+        stack.ss_size = kSignalStackSize;
+        if (sigaltstack(&stack, nullptr) != 0) {
+            munmap(p, kSignalStackSize);
+            return;
+        }
+        m_stack = p;
+    }
+    ~ThreadSignalStack()
+    {
+        if (!m_stack) return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        munmap(m_stack, kSignalStackSize);
+    }
+    ThreadSignalStack(const ThreadSignalStack&) = delete;
+    ThreadSignalStack& operator=(const ThreadSignalStack&) = delete;
+    bool Installed() const { return m_stack != nullptr; }
+
+private:
+    void* m_stack = nullptr;
+};
+
 void OnFatalSignal(int sig, siginfo_t* info, void*)
 {
     const int fd = open(g_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -91,7 +143,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void*)
         }
         close(fd);
         // The reporter, by its full path; the dump path is its one argument.
-        const pid_t child = fork();
+        const pid_t child = ForkWithoutLocks();
         if (child == 0) {
             char* const argv[] = {g_reporterPath, g_dumpPath, nullptr};
             execve(g_reporterPath, argv, environ);
@@ -112,12 +164,12 @@ bool CopyPath(char* dest, size_t size, const QString& path)
 #endif
 } // namespace
 
-QString CMiniDumper::DumpPath()
+QString kestrune::crash::DumpPath()
 {
-    return kestrune::ProgramFolder() + DumpFileName(m_szAppName);
+    return kestrune::ProgramFolder() + DumpFileName(CMiniDumper::m_szAppName);
 }
 
-QString CMiniDumper::ReporterPath()
+QString kestrune::crash::ReporterPath()
 {
 #ifdef Q_OS_WIN
     return kestrune::ProgramFolder() + QStringLiteral("Harnstep.exe");
@@ -131,16 +183,26 @@ bool CMiniDumper::IsEnabled()
     return g_enabled;
 }
 
+void CMiniDumper::EnableForThread()
+{
+#ifndef Q_OS_WIN
+    if (!g_enabled) return;
+    thread_local ThreadSignalStack stack;
+    (void)stack.Installed();
+#endif
+}
+
 void CMiniDumper::Enable(const QString& appName, bool showErrors)
 {
-    if (g_enabled) return;
+    if (g_called) return;
+    g_called = true;
     m_szAppName = appName;
 #ifdef Q_OS_WIN
-    // The dump writer lives in the debug-help library of the system folder; the
-    // Windows build loads it from there alone and installs its filter.
+    // No filter is installed on Windows yet, so the handler does not count as enabled.
     (void)showErrors;
 #else
-    if (!CopyPath(g_dumpPath, sizeof g_dumpPath, DumpPath()) || !CopyPath(g_reporterPath, sizeof g_reporterPath, ReporterPath())) {
+    if (!CopyPath(g_dumpPath, sizeof g_dumpPath, kestrune::crash::DumpPath()) ||
+        !CopyPath(g_reporterPath, sizeof g_reporterPath, kestrune::crash::ReporterPath())) {
         if (showErrors)
             kestrune::ShowMessageBox(QStringLiteral("The program folder's path is too long for crash dumps."), appName,
                                      kestrune::MsgButtons::Ok, kestrune::MsgIcon::Error);
@@ -158,6 +220,6 @@ void CMiniDumper::Enable(const QString& appName, bool showErrors)
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     for (int sig : kSignals) sigaction(sig, &action, nullptr);
-#endif
     g_enabled = true;
+#endif
 }

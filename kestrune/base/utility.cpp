@@ -10,10 +10,15 @@
 #include <QtGui/QScreen>
 
 #include <algorithm>
+#include <cerrno>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #include <tlhelp32.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace kestrune {
@@ -93,6 +98,39 @@ bool IsAbsolutePath(const QString& path)
     return path.startsWith(QStringLiteral("\\\\")) || path.startsWith(QStringLiteral("//"));
 #else
     return path.startsWith(u'/');
+#endif
+}
+
+bool OpenRegularFileForReading(QFile& file, const QString& path)
+{
+    if (file.isOpen()) file.close();
+    if (path.isEmpty()) return false;
+#ifdef Q_OS_WIN
+    if (!QFileInfo(path).isFile()) return false;
+    file.setFileName(path);
+    return file.open(QIODevice::ReadOnly);
+#else
+    // Non-blocking, so that opening a FIFO does not wait for a writer; the type is
+    // checked on what was opened, not on the name, which may change meanwhile.
+    const QByteArray native = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 #endif
 }
 

@@ -44,15 +44,14 @@ bool CImagePreviewCtrl::LoadFile(const QString& path)
 {
     // ".dib" files are not shown; every other type the kit reads is.
     if (FindExtension(path).compare(QLatin1String("dib"), Qt::CaseInsensitive) == 0) return false;
-    kestrune::ImageInfo info;
-    if (!kestrune::ReadImageInfo(path, info)) return false;
 
-    // Decode only as large as the picture rectangle of the current size needs.
+    // One pass over the file: the picture's size is not known before the decode, so
+    // the request asks for the whole picture area; a picture of another shape than
+    // the area comes at most one reduction step larger than it needs.
     SRect target = ClientArea(this);
     target.DeflateRect(kMargin + kMargin, kMargin + kMargin);
-    const SRect fitted = ResizeRect(SRect(0, 0, info.size.width(), info.size.height()), target);
     kestrune::DecodeRequest request;
-    if (!fitted.IsRectEmpty()) request.atLeast = QSize(fitted.Width(), fitted.Height());
+    if (!target.IsRectEmpty()) request.atLeast = QSize(target.Width(), target.Height());
 
     QElapsedTimer clock;
     clock.start();
@@ -96,13 +95,18 @@ void CImagePreviewCtrl::DrawPreview(QPainter& painter)
     const SRect placement = PlacementRect();
     if (placement.IsRectEmpty()) return;
     if (m_bFrame) {
-        // A soft shadow right of and below the mat: five bands fading outwards.
+        // A soft shadow right of and below the mat: five bands fading outwards, each
+        // an L whose corner pixel belongs to its right arm alone, so no pixel is
+        // darkened twice.
         const QRect mat = placement.ToQRect();
         for (int i = kShadowDepth; i >= 1; --i) {
-            const int alpha = 20 + (kShadowDepth - i) * 18;
-            painter.fillRect(QRect(mat.right() + i, mat.top() + i + kShadowDepth - 1, 1, mat.height()), QColor(0, 0, 0, alpha));
-            painter.fillRect(QRect(mat.left() + i + kShadowDepth - 1, mat.bottom() + i, mat.width() - kShadowDepth + 1, 1),
-                             QColor(0, 0, 0, alpha));
+            const QColor shade(0, 0, 0, 20 + (kShadowDepth - i) * 18);
+            const int x = mat.right() + i;
+            const int y = mat.bottom() + i;
+            const int top = mat.top() + kShadowDepth - 1 + i;
+            const int left = mat.left() + kShadowDepth - 1 + i;
+            painter.fillRect(QRect(QPoint(x, top), QPoint(x, y)), shade);
+            painter.fillRect(QRect(QPoint(left, y), QPoint(x - 1, y)), shade);
         }
         painter.fillRect(mat, Qt::white);
     }

@@ -46,6 +46,15 @@ TEST(ImagePreviewCtrl, SmallPictureKeepsItsSizeOnAMat)
     EXPECT_LT(qGray(shot.pixel(202, 100)), qGray(ground.rgb()));
     EXPECT_LT(qGray(shot.pixel(150, 142)), qGray(ground.rgb()));
     EXPECT_TRUE(Near(shot.pixel(206, 100), ground, 0));
+    // Below and right of the mat's corner each band is painted once: a pixel there is
+    // as dark as the same band along the sides, with no darker diagonal step.
+    for (int j = 1; j <= CImagePreviewCtrl::kShadowDepth; ++j) {
+        for (int k = 1; k <= CImagePreviewCtrl::kShadowDepth; ++k) {
+            const int band = std::max(j, k);
+            const QRgb side = j >= k ? shot.pixel(199 + band, 100) : shot.pixel(150, 139 + band);
+            EXPECT_EQ(shot.pixel(199 + j, 139 + k), side) << j << "," << k;
+        }
+    }
 }
 
 TEST(ImagePreviewCtrl, LargePictureIsReducedAndDecodedSmall)
@@ -58,13 +67,12 @@ TEST(ImagePreviewCtrl, LargePictureIsReducedAndDecodedSmall)
     // The ratio 192 / 1200 as a 32-bit real lies just under 0.16: 255 x 191, 18 pixels in.
     EXPECT_EQ(ctrl.PlacementRect(), SRect(22, 4, 277, 195));
     EXPECT_EQ(ctrl.PictureSize(), QSize(1600, 1200));
-    EXPECT_EQ(ctrl.LastDecodeScale(), 4);
-    EXPECT_EQ(ctrl.DisplayImage().size(), QSize(400, 300));
+    EXPECT_EQ(ctrl.DisplayImage().size(), QSize(400, 300));  // decoded at a quarter
 
     // Growing the shown control decodes again, sharper.
     ctrl.show();
     ctrl.resize(1000, 800);
-    EXPECT_LT(ctrl.LastDecodeScale(), 4);
+    EXPECT_GT(ctrl.DisplayImage().width(), 400);
     EXPECT_GE(ctrl.DisplayImage().width(), ctrl.PictureRect().Width());
 }
 

@@ -2,6 +2,7 @@
 // plays a three-picture slide list at one second and the root window shows each
 // picture in turn.
 #include "private_environment.h"
+#include "slidelistfile.h"
 
 #include "kestrune/imagekit/imagekit.h"
 #include "kestrune/settings/regconfig.h"
@@ -85,18 +86,15 @@ TEST(EndToEnd, PlaysTheSlideListOnTheRootWindow)
     QDir(program.path()).mkpath(QStringLiteral("Wallpaper"));
     QDir(program.path()).mkpath(QStringLiteral("Slidelist"));
     const QList<QColor> colours{QColor(220, 30, 30), QColor(30, 200, 40), QColor(30, 40, 220)};
-    QByteArray list = "3\n";
+    QStringList list;
     for (int i = 0; i < 3; ++i) {
         QImage img(64, 48, QImage::Format_RGB32);
         img.fill(colours[i]);
         const QString path = program.filePath(QStringLiteral("Wallpaper/%1.jpg").arg(i));
         ASSERT_TRUE(kestrune::EncodeImageFile(img, path));
-        list += path.toUtf8() + '\n';
+        list << path;
     }
-    QFile lsl(program.filePath(QStringLiteral("Slidelist/tmp.lsl")));
-    ASSERT_TRUE(lsl.open(QIODevice::WriteOnly));
-    lsl.write(list);
-    lsl.close();
+    ASSERT_TRUE(wendlow::WriteSlideListFile(program.filePath(QStringLiteral("Slidelist/tmp.lsl")), list));
     {
         RegConfig config;  // same private home as the child
         config.ReadData();

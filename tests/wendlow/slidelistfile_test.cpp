@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using wendlow::ReadSlideListFile;
@@ -60,6 +62,14 @@ TEST(SlideListFile, ReadsWhatOtherWritersLeft)
         {"negative count", QByteArray("-4\n/a\n"), {}},
         {"empty file", QByteArray(), {}},
         {"count with spaces and text", QByteArray("  1 entries\n/a\n"), {QStringLiteral("/a")}},
+        // What follows the counted entries is never read: it decides nothing (here the
+        // encoding: the bytes after the count are not UTF-8).
+        {"stops after the counted entries", QByteArray("1\n/Gr\xC3\xBC\xC3\x9F" "e.jpg\n\xFF\xFE\x00 not a list\n"), {QStringLiteral("/Grüße.jpg")}},
+        {"a line longer than any path ends the list",
+         QByteArray("3\n/a\n") + QByteArray(wendlow::kMaxSlideListLine + 1, 'x') + QByteArray("\n/c\n"), {QStringLiteral("/a")}},
+        {"a first line longer than any count", QByteArray(wendlow::kMaxSlideListLine + 1, '1') + QByteArray("\n/a\n"), {}},
+        {"the longest line taken", QByteArray("1\n") + QByteArray(wendlow::kMaxSlideListLine, 'y') + QByteArray("\r\n"),
+         {QString(wendlow::kMaxSlideListLine, u'y')}},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -86,6 +96,45 @@ TEST(SlideListFile, FailuresLeaveEverythingAlone)
     QStringList back;
     ASSERT_TRUE(ReadSlideListFile(path, back));
     EXPECT_EQ(back, list);
+}
+
+TEST(SlideListFile, OnlyRegularFilesAreRead)
+{
+    QTemporaryDir dir;
+    QStringList list{QStringLiteral("/keep.jpg")};
+    // A FIFO would wait for a writer for ever; a folder is no list either.
+    const QString fifo = dir.filePath(QStringLiteral("x.lsl"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(ReadSlideListFile(fifo, list));
+    EXPECT_FALSE(ReadSlideListFile(dir.path(), list));
+    EXPECT_EQ(list, QStringList{QStringLiteral("/keep.jpg")});
+    // A link to a list is read.
+    const QString real = WriteBytes(dir, QByteArray("1\n/a\n"));
+    const QString link = dir.filePath(QStringLiteral("link.lsl"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(ReadSlideListFile(link, list));
+    EXPECT_EQ(list, QStringList{QStringLiteral("/a")});
+}
+
+TEST(SlideListFile, PathsTheFormatCannotHold)
+{
+    const std::pair<QString, bool> cases[] = {
+        {QStringLiteral("/p/a.jpg"), true},
+        {QStringLiteral("/p/two\nlines.jpg"), false},
+        {QStringLiteral("/p/ends in cr\r"), false},
+        {QStringLiteral("/p/cr\rinside.jpg"), true},  // reads back as it was
+    };
+    QTemporaryDir dir;
+    for (const auto& [path, storable] : cases) {
+        EXPECT_EQ(wendlow::CanStoreInSlideList(path), storable) << path.toStdString();
+        // Whatever the rule lets through reads back unchanged.
+        if (!storable) continue;
+        const QString file = dir.filePath(QStringLiteral("one.lsl"));
+        ASSERT_TRUE(WriteSlideListFile(file, {path}));
+        QStringList back;
+        ASSERT_TRUE(ReadSlideListFile(file, back));
+        EXPECT_EQ(back, QStringList{path});
+    }
 }
 
 TEST(SlideListFile, WorkingListLivesInAWritableFolder)

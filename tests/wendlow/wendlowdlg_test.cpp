@@ -4,11 +4,13 @@
 
 #include "kestrune/wallpaper/wallpaperbackend.h"
 #include "aboutdlg.h"
+#include "fake_window_services.h"
 #include "message_capture.h"
 #include "optiondlg.h"
 #include "private_environment.h"
 #include "slidelistfile.h"
 
+#include "kestrune/base/numeric.h"
 #include "kestrune/imagekit/imagekit.h"
 #include "kestrune/settings/regconfig.h"
 #include "kestrune/wallpaper/slideshowmanager.h"
@@ -18,6 +20,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -34,7 +37,38 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// Collects the engine's trace lines while it lives.
+class TraceLines {
+public:
+    TraceLines()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("kestrune.trace.debug=true"));
+        s_lines.clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { s_lines << text; });
+    }
+    ~TraceLines()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("kestrune.trace.debug=false"));
+    }
+    static QStringList Starting(const QString& prefix)
+    {
+        QStringList out;
+        for (const QString& line : s_lines) {
+            if (line.startsWith(prefix)) out << line;
+        }
+        return out;
+    }
+
+private:
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
 
 using kestrune::desktop::WallpaperBackend;
 using kestrune::desktop::WallpaperStyle;
@@ -108,8 +142,17 @@ protected:
         return out;
     }
     static void Click(const CWendlowDlg& dlg, int id) { Control<QPushButton>(dlg, id)->click(); }
+    // The window's dialogs and tray, answering from m_ui; m_fake is the latest one made.
+    std::unique_ptr<wendlow::WindowServices> Services()
+    {
+        auto services = std::make_unique<testsupport::FakeWindowServices>(&m_ui);
+        m_fake = services.get();
+        return services;
+    }
 
     testsupport::PrivateHome m_home;
+    testsupport::FakeWindowServices::State m_ui;
+    testsupport::FakeWindowServices* m_fake = nullptr;
     QTemporaryDir m_program;
     QList<Call> m_calls;
 };
@@ -123,7 +166,7 @@ TEST_F(MainWindow, ScanListsPatternsInTheirOrder)
     Picture(QStringLiteral("D.JPG"));
     QDir(w).mkdir(QStringLiteral("sub.jpg"));  // folders are not pictures
     {
-        CWendlowDlg dlg;
+        CWendlowDlg dlg(Services());
         EXPECT_EQ(dlg.Folder(), w);
         EXPECT_EQ(Control<QLineEdit>(dlg, CWendlowDlg::IDC_FOLDER)->text(), w);
         QStringList files = Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST));
@@ -137,7 +180,7 @@ TEST_F(MainWindow, ScanListsPatternsInTheirOrder)
         EXPECT_TRUE(Control<CImagePreviewCtrl>(dlg, CWendlowDlg::IDC_PREVIEW)->HasPicture());
     }
     UseBackend(false);  // a desktop without a picture service: only "*.bmp"
-    CWendlowDlg dlg;
+    CWendlowDlg dlg(Services());
     EXPECT_EQ(Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)), QStringList{w + QStringLiteral("a.bmp")});
 }
 
@@ -148,7 +191,7 @@ TEST_F(MainWindow, StoredSettingsShowAndPlayUsesTheBox)
     config->m_iRandomSlide = 1;
     config->m_iSetWallpaperType = 1;
     config->m_iAutoSlide = 0;
-    CWendlowDlg dlg;
+    CWendlowDlg dlg(Services());
     EXPECT_EQ(Control<QLineEdit>(dlg, CWendlowDlg::IDC_FREQBOX)->text(), QStringLiteral("100"));
     EXPECT_EQ(Control<QSlider>(dlg, CWendlowDlg::IDC_FREQSLIDER)->value(), 60);
     EXPECT_TRUE(Control<QCheckBox>(dlg, CWendlowDlg::IDC_RANDOM)->isChecked());
@@ -175,7 +218,7 @@ TEST_F(MainWindow, AutoPlayLeavesTheWindowShown)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 1;
     RegConfig::GetInstance()->m_iSlideFreq = 7;
-    CWendlowDlg dlg;
+    CWendlowDlg dlg(Services());
     EXPECT_TRUE(dlg.IsPlaying());
     EXPECT_FALSE(dlg.IsInTray());
     EXPECT_EQ(dlg.TimerPeriodMs(), 7000);
@@ -189,7 +232,7 @@ TEST_F(MainWindow, PeriodIsComputedWideAndClamped)
     for (auto [seconds, ms] : cases) EXPECT_EQ(CWendlowDlg::PeriodMs(seconds), ms) << seconds;
 
     RegConfig::GetInstance()->m_iAutoSlide = 0;
-    CWendlowDlg dlg;
+    CWendlowDlg dlg(Services());
     Control<QLineEdit>(dlg, CWendlowDlg::IDC_FREQBOX)->setText(QStringLiteral("  0 seconds"));
     Click(dlg, CWendlowDlg::IDC_PLAY);
     EXPECT_EQ(dlg.TimerPeriodMs(), 1000);
@@ -199,7 +242,7 @@ TEST_F(MainWindow, SlideListEditing)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     const QString a = Picture(QStringLiteral("a.bmp"));
-    CWendlowDlg dlg;
+    CWendlowDlg dlg(Services());
     auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
     const QString working = m_program.path() + QStringLiteral("/Slidelist/tmp.lsl");
 
@@ -255,24 +298,24 @@ TEST_F(MainWindow, SlideListEditing)
 TEST_F(MainWindow, OpenAndSaveLists)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
-    CWendlowDlg dlg;
+    CWendlowDlg dlg(Services());
     auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
     const QString list = m_program.path() + QStringLiteral("/mine.lsl");
     ASSERT_TRUE(wendlow::WriteSlideListFile(list, {QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg"), QStringLiteral("/p/3.jpg")}));
-    dlg.m_pickOpenList = [&] { return list; };
+    m_ui.openList = list;
     Click(dlg, CWendlowDlg::IDC_OPENLIST);
     EXPECT_EQ(slides->count(), 3);
     EXPECT_EQ(slides->currentRow(), 0);
 
     const QString copy = m_program.path() + QStringLiteral("/copy.lsl");
-    dlg.m_pickSaveList = [&] { return copy; };
+    m_ui.saveList = copy;
     Click(dlg, CWendlowDlg::IDC_SAVELIST);
     QStringList back;
     ASSERT_TRUE(wendlow::ReadSlideListFile(copy, back));
     EXPECT_EQ(back, Items(slides));
 
     testsupport::MessageCapture capture;
-    dlg.m_pickSaveList = [&] { return m_program.path() + QStringLiteral("/no/such/folder/x.lsl"); };
+    m_ui.saveList = m_program.path() + QStringLiteral("/no/such/folder/x.lsl");
     Click(dlg, CWendlowDlg::IDC_SAVELIST);
     ASSERT_EQ(capture.boxes().size(), 1);
     EXPECT_EQ(capture.boxes()[0].text, QStringLiteral("Can not open file!"));
@@ -282,7 +325,7 @@ TEST_F(MainWindow, DeletingTheOnlyFileKeepsThePreview)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     const QString a = Picture(QStringLiteral("a.bmp"));
-    CWendlowDlg dlg;
+    CWendlowDlg dlg(Services());
     auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
     auto* preview = Control<CImagePreviewCtrl>(dlg, CWendlowDlg::IDC_PREVIEW);
     ASSERT_TRUE(preview->HasPicture());
@@ -305,11 +348,11 @@ TEST_F(MainWindow, DeletingTheOnlyFileKeepsThePreview)
 TEST_F(MainWindow, BrowseAppendsASeparatorAlways)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
-    CWendlowDlg dlg;
-    dlg.m_pickFolder = [] { return QStringLiteral("/"); };
+    CWendlowDlg dlg(Services());
+    m_ui.folder = QStringLiteral("/");
     Click(dlg, CWendlowDlg::IDC_BROWSE);
     EXPECT_EQ(dlg.Folder(), QStringLiteral("//"));
-    dlg.m_pickFolder = [] { return QString(); };  // cancelled
+    m_ui.folder.clear();  // cancelled
     Click(dlg, CWendlowDlg::IDC_BROWSE);
     EXPECT_EQ(dlg.Folder(), QStringLiteral("//"));
 }
@@ -317,7 +360,7 @@ TEST_F(MainWindow, BrowseAppendsASeparatorAlways)
 TEST_F(MainWindow, EnterEndsTheWindowAndEscDoesNot)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
-    CWendlowDlg dlg;
+    CWendlowDlg dlg(Services());
     dlg.show();
     QSignalSpy finished(&dlg, &QDialog::finished);
     QTest::keyClick(&dlg, Qt::Key_Escape);
@@ -330,7 +373,7 @@ TEST_F(MainWindow, EnterEndsTheWindowAndEscDoesNot)
 TEST_F(MainWindow, CloseAndOkHideAndRestoreKeepsThePlace)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
-    CWendlowDlg dlg;
+    CWendlowDlg dlg(Services());
     dlg.show();
     const SRect centred = dlg.SavedRect();
     EXPECT_FALSE(centred.IsRectEmpty());
@@ -351,7 +394,7 @@ TEST_F(MainWindow, CloseAndOkHideAndRestoreKeepsThePlace)
 TEST_F(MainWindow, TrayIconAndMenu)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
-    CWendlowDlg dlg;
+    CWendlowDlg dlg(Services());
     ASSERT_NE(dlg.TrayIcon(), nullptr);
     EXPECT_EQ(dlg.TrayIcon()->toolTip(), QStringLiteral("Lindquayd"));
     EXPECT_FALSE(dlg.TrayIcon()->icon().isNull());
@@ -361,25 +404,30 @@ TEST_F(MainWindow, TrayIconAndMenu)
                                   QStringLiteral("E&xit Wendlow")}));
     EXPECT_EQ(dlg.TrayMenu()->defaultAction(), dlg.TrayMenu()->actions().first());
 
-    int abouts = 0;
-    dlg.m_runAbout = [&] { ++abouts; };
     dlg.TrayMenu()->actions()[1]->trigger();
-    EXPECT_EQ(abouts, 1);
+    EXPECT_EQ(m_ui.abouts, 1);
     QSignalSpy finished(&dlg, &QDialog::finished);
     dlg.TrayMenu()->actions()[3]->trigger();
     EXPECT_EQ(finished.count(), 1);
 }
 
-TEST_F(MainWindow, SliderStoresOnlyOnRelease)
+TEST_F(MainWindow, SliderStoresWhatTheMouseChanged)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
-    CWendlowDlg dlg;
+    CWendlowDlg dlg(Services());
+    dlg.show();
     auto* slider = Control<QSlider>(dlg, CWendlowDlg::IDC_FREQSLIDER);
-    slider->setValue(33);  // keyboard or wheel: the box follows, the setting does not
-    EXPECT_EQ(Control<QLineEdit>(dlg, CWendlowDlg::IDC_FREQBOX)->text(), QStringLiteral("33"));
+    auto* box = Control<QLineEdit>(dlg, CWendlowDlg::IDC_FREQBOX);
+    // The keyboard: the box follows, the setting does not.
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(box->text(), QStringLiteral("11"));
     EXPECT_EQ(RegConfig::GetInstance()->m_iSlideFreq, 10);
-    emit slider->sliderReleased();
-    EXPECT_EQ(RegConfig::GetInstance()->m_iSlideFreq, 33);
+    // A click in the groove, away from the handle, moves it and is stored on release.
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 2, slider->height() / 2));
+    EXPECT_GT(slider->value(), 11);
+    EXPECT_EQ(box->text(), kestrune::FormatInt(slider->value()));
+    EXPECT_EQ(RegConfig::GetInstance()->m_iSlideFreq, slider->value());
     Control<QCheckBox>(dlg, CWendlowDlg::IDC_RANDOM)->click();
     EXPECT_EQ(RegConfig::GetInstance()->m_iRandomSlide, 1);
 }
@@ -426,6 +474,182 @@ TEST_F(MainWindow, AboutBox)
     for (const QLabel* l : about.findChildren<QLabel*>()) texts << l->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Wendlow Version 1.0")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Version 1.0.1 (Build 20)")));
+}
+
+TEST_F(MainWindow, OnlyRegularFilesAreListedOrOpened)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
+    const QString a = Picture(QStringLiteral("b.bmp"));
+    // A FIFO sorts first and would be previewed first; nothing may wait on it.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(w + QStringLiteral("a.bmp")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(w + QStringLiteral("x.jpg")).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("nowhere.jpg", QFile::encodeName(w + QStringLiteral("dead.jpg")).constData()), 0);
+    const QString fifoList = m_program.path() + QStringLiteral("/x.lsl");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoList).constData(), 0600), 0);
+
+    CWendlowDlg dlg(Services());
+    EXPECT_EQ(Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)), QStringList{a});
+    auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
+    slides->addItem(QStringLiteral("/kept.jpg"));
+    m_ui.openList = fifoList;
+    Click(dlg, CWendlowDlg::IDC_OPENLIST);
+    EXPECT_EQ(Items(slides), QStringList{QStringLiteral("/kept.jpg")});
+}
+
+TEST_F(MainWindow, APathWithALineFeedIsLeftOutOfTheList)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString a = Picture(QStringLiteral("a.bmp"));
+    const QString broken = Picture(QStringLiteral("two\nlines.bmp"));
+    const QString c = Picture(QStringLiteral("c.bmp"));
+    TraceLines trace;
+    CWendlowDlg dlg(Services());
+    auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
+    ASSERT_EQ(files->count(), 3);
+    Click(dlg, CWendlowDlg::IDC_ADDALL);
+    auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
+    const QStringList added = Items(slides);
+    EXPECT_EQ(QSet<QString>(added.begin(), added.end()), (QSet<QString>{a, c}));
+    files->setCurrentRow(Items(files).indexOf(broken));
+    Click(dlg, CWendlowDlg::IDC_ADD);
+    EXPECT_EQ(slides->count(), 2);
+    EXPECT_EQ(TraceLines::Starting(QStringLiteral("==>Slide list: left out")).size(), 2);
+    // The working list reads back as it was written: nothing shifted.
+    QStringList saved;
+    ASSERT_TRUE(wendlow::ReadSlideListFile(m_program.path() + QStringLiteral("/Slidelist/tmp.lsl"), saved));
+    EXPECT_EQ(saved, Items(slides));
+}
+
+TEST_F(MainWindow, OneDecodePerChangeOfSelection)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString a = Picture(QStringLiteral("a.bmp"));
+    const QString b = Picture(QStringLiteral("b.jpg"), Qt::blue);
+    ASSERT_TRUE(wendlow::WriteSlideListFile(m_program.path() + QStringLiteral("/Slidelist/tmp.lsl"), {a, b}));
+    TraceLines trace;
+    const QString decoded = QStringLiteral("==>Preview: ");
+    const auto shown = [&] {
+        QStringList paths;
+        for (const QString& line : TraceLines::Starting(decoded)) paths << line.mid(decoded.size()).section(QStringLiteral(" decoded"), 0, 0);
+        return paths;
+    };
+    CWendlowDlg dlg(Services());
+    // The folder's first picture, then the list's first slide.
+    EXPECT_EQ(shown(), (QStringList{a, a}));
+
+    auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
+    slides->setCurrentRow(1);  // as a click does
+    EXPECT_EQ(shown().mid(2), QStringList{b});
+    Click(dlg, CWendlowDlg::IDC_UP);
+    EXPECT_EQ(shown().mid(3), QStringList{b});
+    Click(dlg, CWendlowDlg::IDC_DOWN);
+    EXPECT_EQ(shown().mid(4), QStringList{b});
+    // "Add" selects the new slide without previewing it, as selecting from code never did.
+    Click(dlg, CWendlowDlg::IDC_ADD);
+    EXPECT_EQ(shown().size(), 5);
+}
+
+TEST_F(MainWindow, EnterOnAFocusedButtonPressesIt)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    Picture(QStringLiteral("a.bmp"));
+    CWendlowDlg dlg(Services());
+    dlg.show();
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    auto* add = Control<QPushButton>(dlg, CWendlowDlg::IDC_ADD);
+    add->setFocus();
+    ASSERT_EQ(dlg.focusWidget(), add);
+    QTest::keyClick(add, Qt::Key_Return);
+    EXPECT_EQ(Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST)->count(), 1);
+    EXPECT_EQ(finished.count(), 0);
+    // Anywhere else, Enter ends the program.
+    auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
+    files->setFocus();
+    QTest::keyClick(files, Qt::Key_Enter);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(MainWindow, HasAFixedSize)
+{
+    CWendlowDlg dlg(Services());
+    EXPECT_EQ(dlg.minimumSize(), dlg.size());
+    EXPECT_EQ(dlg.maximumSize(), dlg.size());
+}
+
+TEST_F(MainWindow, WithoutATrayTheWindowMinimizesAndClosingEnds)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    m_ui.tray = false;
+    CWendlowDlg dlg(Services());
+    EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::Tool));  // a taskbar button to come back by
+    dlg.show();
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    for (int id : {int(CWendlowDlg::IDC_OK), int(CWendlowDlg::IDC_PLAY)}) {
+        Click(dlg, id);
+        EXPECT_TRUE(dlg.IsInTray()) << id;
+        EXPECT_TRUE(dlg.isMinimized()) << id;
+        dlg.showNormal();  // the taskbar button
+        EXPECT_FALSE(dlg.IsInTray()) << id;
+    }
+    EXPECT_EQ(finished.count(), 0);
+    dlg.close();
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(MainWindow, FollowsTheTrayComingAndGoing)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    m_ui.tray = false;
+    CWendlowDlg dlg(Services());
+    dlg.show();
+    EXPECT_FALSE(dlg.TrayIcon()->isVisible());
+
+    // The panel starts after the program (autostart at logon).
+    m_fake->SetTray(true);
+    EXPECT_TRUE(dlg.HasTray());
+    EXPECT_TRUE(dlg.TrayIcon()->isVisible());
+    EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(dlg.isVisible());  // still shown where it was
+    dlg.close();
+    EXPECT_TRUE(dlg.IsInTray());
+    EXPECT_FALSE(dlg.isVisible());
+
+    // The panel goes away while the window waits in the tray: it waits minimized.
+    m_fake->SetTray(false);
+    EXPECT_FALSE(dlg.TrayIcon()->isVisible());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(dlg.isMinimized());
+    EXPECT_TRUE(dlg.IsInTray());
+    dlg.showNormal();
+    EXPECT_FALSE(dlg.IsInTray());
+
+    // Back again while minimized for want of it: it waits hidden in the tray.
+    Click(dlg, CWendlowDlg::IDC_OK);
+    m_fake->SetTray(true);
+    EXPECT_TRUE(dlg.IsInTray());
+    EXPECT_FALSE(dlg.isVisible());
+    dlg.RestoreFromTray();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.isMinimized());
+    EXPECT_EQ(SRect::FromQRect(dlg.geometry()), dlg.SavedRect());
+}
+
+TEST_F(MainWindow, TrayClicksRestoreWhereNoDoubleClickComes)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    for (const bool doubleClicks : {true, false}) {
+        m_ui.doubleClicks = doubleClicks;
+        CWendlowDlg dlg(Services());
+        dlg.show();
+        Click(dlg, CWendlowDlg::IDC_OK);
+        ASSERT_TRUE(dlg.IsInTray());
+        emit dlg.TrayIcon()->activated(QSystemTrayIcon::Trigger);
+        EXPECT_EQ(dlg.IsInTray(), doubleClicks) << doubleClicks;
+        emit dlg.TrayIcon()->activated(QSystemTrayIcon::DoubleClick);
+        EXPECT_FALSE(dlg.IsInTray()) << doubleClicks;
+        EXPECT_TRUE(dlg.isVisible());
+    }
 }
 
 } // namespace

@@ -31,8 +31,6 @@ public:
     // Where the white mat and the picture go for the current size; empty without a picture.
     SRect PlacementRect() const;
     SRect PictureRect() const;
-    // Reduction the last file load decoded at (1, 2, 4 or 8).
-    int LastDecodeScale() const { return m_decodeScale; }
 
     static constexpr int kMargin = 4;
     static constexpr int kShadowDepth = 5;

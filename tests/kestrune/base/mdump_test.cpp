@@ -2,6 +2,8 @@
 // the program under the cleaned-up name and the reporter is started on it.
 #include "kestrune/base/mdump.h"
 
+#include "base/mdump_paths.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -16,7 +18,10 @@ namespace {
 
 TEST(CrashHandler, DumpBesideTheProgramAndReporterStarted)
 {
-    for (const auto& [mode, signal] : {std::pair{"segv", SIGSEGV}, std::pair{"abort", SIGABRT}}) {
+    // A crash while a lock is held (a fork handler that never returns) and a stack
+    // overflow in an engine thread still write the dump and start the reporter.
+    for (const auto& [mode, signal] : {std::pair{"segv", SIGSEGV}, std::pair{"abort", SIGABRT}, std::pair{"locked-fork", SIGSEGV},
+                                       std::pair{"thread-overflow", SIGSEGV}}) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString probe = dir.filePath(QStringLiteral("crash_probe"));
@@ -60,8 +65,9 @@ TEST(CrashHandler, DumpBesideTheProgramAndReporterStarted)
 TEST(CrashHandler, DumpNameOfAVersionedName)
 {
     CMiniDumper::Enable(QStringLiteral("My App 2.1.3"), false);
-    EXPECT_TRUE(CMiniDumper::DumpPath().endsWith(QStringLiteral("/My_App_2-1-3.dmp")));
-    EXPECT_TRUE(CMiniDumper::ReporterPath().endsWith(QStringLiteral("/Harnstep")));
+    EXPECT_TRUE(CMiniDumper::IsEnabled());
+    EXPECT_TRUE(kestrune::crash::DumpPath().endsWith(QStringLiteral("/My_App_2-1-3.dmp")));
+    EXPECT_TRUE(kestrune::crash::ReporterPath().endsWith(QStringLiteral("/Harnstep")));
     // Only the first call counts.
     CMiniDumper::Enable(QStringLiteral("Other"), false);
     EXPECT_EQ(CMiniDumper::m_szAppName, QStringLiteral("My App 2.1.3"));

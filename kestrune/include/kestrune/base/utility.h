@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class QFile;
+
 // Picture type code of a lower-case extension without the dot: 1 bmp, 2 gif, 3 jpg/jpeg,
 // 4 png, 6 tif/tiff, 7 tga, 10 wmf/emf; 0 for anything else. Exact and case-sensitive.
 KESTRUNE_EXPORT int FindType(const QString& extension);
@@ -50,6 +52,10 @@ KESTRUNE_EXPORT void SetProgramFolder(const QString& folder);
 KESTRUNE_EXPORT QChar NativeSeparator();
 // True when the path is absolute by this platform's rules.
 KESTRUNE_EXPORT bool IsAbsolutePath(const QString& path);
+// Opens the file at path for reading when it is a regular file (links followed); a
+// FIFO, socket, device or folder is refused without waiting on it. False leaves
+// file closed.
+KESTRUNE_EXPORT bool OpenRegularFileForReading(QFile& file, const QString& path);
 
 // The program's tray icon reports where it sits; without a provider (or when it
 // answers nothing) GetTrayWndRect falls back to the work area's bottom-right corner.
