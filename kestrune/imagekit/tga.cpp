@@ -250,9 +250,6 @@ public:
     {
         Header h;
         if (!ParseAll(data, h, error)) return false;
-        QImage image = AllocateImage(h.width, h.height, QImage::Format_ARGB32, request.maxPixels, error);
-        if (image.isNull()) return false;
-
         Converter conv;
         conv.kind = KindOf(h);
         conv.bytes = (h.depth + 7) / 8;
@@ -296,6 +293,17 @@ public:
             }
         }
 
+        // A run packet is a header byte and one pixel that stand for up to 128 pixels;
+        // raw data must hold every pixel.
+        if (!CheckDimensions(h.width, h.height, request.maxPixels, error)) return false;
+        const qint64 pixelCount = qint64(h.width) * h.height;
+        if (h.rle() ? !CheckExpansion(pixelCount, r.remaining(), 128, 1 + conv.bytes, error)
+                    : pixelCount * conv.bytes > r.remaining()) {
+            if (!h.rle()) error = QStringLiteral("truncated pixel data");
+            return false;
+        }
+        QImage image = AllocateImage(h.width, h.height, QImage::Format_ARGB32, request.maxPixels, error);
+        if (image.isNull()) return false;
         const int w = h.width, rows = h.height;
         auto rowAt = [&](int stored) {
             return reinterpret_cast<QRgb*>(image.scanLine(h.topDown() ? stored : rows - 1 - stored));
