@@ -485,7 +485,7 @@ public:
 
     bool encode(const QImage& image, const EncodeOptions&, QByteArray& out, QString& error) const override
     {
-        const bool alpha = image.hasAlphaChannel() && HasTransparency(image);
+        const bool alpha = HasTransparency(image);
         const QImage src = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         const qint64 w = src.width(), h = src.height();
         const int bits = alpha ? 32 : 24;
@@ -542,19 +542,6 @@ public:
             std::fill(d, dst + stride, std::uint8_t(0));
         }
         return true;
-    }
-
-private:
-    static bool HasTransparency(const QImage& image)
-    {
-        const QImage a = image.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < a.height(); ++y) {
-            const QRgb* s = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-            for (int x = 0; x < a.width(); ++x) {
-                if (qAlpha(s[x]) != 255) return true;
-            }
-        }
-        return false;
     }
 };
 

@@ -91,6 +91,19 @@ bool CheckExpansion(qint64 needed, qint64 bytesLeft, qint64 perChunk, qint64 chu
     return false;
 }
 
+bool HasTransparency(const QImage& image)
+{
+    if (!image.hasAlphaChannel()) return false;
+    const QImage a = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* s = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (qAlpha(s[x]) != 255) return true;
+        }
+    }
+    return false;
+}
+
 QImage AllocateImage(int width, int height, QImage::Format format, qint64 maxPixels, QString& error)
 {
     if (!CheckDimensions(width, height, maxPixels, error)) return {};
