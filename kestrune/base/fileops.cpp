@@ -122,17 +122,6 @@ ReadOutcome ReadRegular(const QString& path, qint64 maxBytes, QByteArray& out, S
 
 } // namespace
 
-ReadOutcome ReadWholeFile(const QString& path, qint64 maxBytes, QByteArray& out, SystemError& error)
-{
-    return ReadRegular(path, maxBytes, out, error, nullptr);
-}
-
-ReadOutcome ReadFileStart(const QString& path, qint64 maxBytes, QByteArray& out, SystemError& error, bool* whole)
-{
-    bool dummy = false;
-    return ReadRegular(path, maxBytes, out, error, whole ? whole : &dummy);
-}
-
 SystemError ReplaceFileAtomically(const QString& path, const QByteArray& data)
 {
     QSaveFile file(path);
@@ -222,6 +211,8 @@ ReadOutcome ReadRegular(const QString& path, qint64 maxBytes, QByteArray& out, S
 
 } // namespace
 
+#endif // !Q_OS_WIN
+
 ReadOutcome ReadWholeFile(const QString& path, qint64 maxBytes, QByteArray& out, SystemError& error)
 {
     return ReadRegular(path, maxBytes, out, error, nullptr);
@@ -232,7 +223,5 @@ ReadOutcome ReadFileStart(const QString& path, qint64 maxBytes, QByteArray& out,
     bool dummy = false;
     return ReadRegular(path, maxBytes, out, error, whole ? whole : &dummy);
 }
-
-#endif // !Q_OS_WIN
 
 } // namespace kestrune::platform
