@@ -1,32 +1,10 @@
-// ICO/CUR reader under the fuzzer: any input decodes or fails cleanly; what decodes
+// The ICO/CUR reader under the fuzzer: any input decodes or fails cleanly; what decodes
 // is written back and must read again to the same pixels.
-#include "kestrune/imagekit/imagekit.h"
-
-#include <cstdint>
-#include <cstdlib>
+#include "roundtrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 256 * 1024) return 0;
-    // A small budget: hostile headers must be refused before anything is allocated.
-    kestrune::DecodeRequest request;
-    request.maxPixels = 4 * 1024 * 1024;
-    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const kestrune::DecodeResult r = kestrune::DecodeImageData(bytes, request, QStringLiteral("fuzz.ico"));
-    if (!r.ok() || r.info.type != kestrune::ImageType::Ico) return 0;
-    QByteArray out;
-    if (!kestrune::EncodeImageData(r.image, kestrune::ImageType::Ico, out)) std::abort();
-    const kestrune::DecodeResult back = kestrune::DecodeImageData(out, request, QStringLiteral("again.ico"));
-    if (!back.ok() || back.image.size() != r.image.size()) std::abort();
-    const QImage x = r.image.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = back.image.convertToFormat(QImage::Format_ARGB32);
-    for (int row = 0; row < x.height(); ++row) {
-        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb a = p[col], b = q[col];
-            if (!(a == b || (qAlpha(a) == 0 && qAlpha(b) == 0))) std::abort();
-        }
-    }
-    return 0;
+    fuzzing::Target target{kestrune::ImageType::Ico, "ico"};
+    target.same = fuzzing::ExactOrBothClear;
+    return fuzzing::RoundTrip(target, fuzzing::View(data, size));
 }

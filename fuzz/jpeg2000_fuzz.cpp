@@ -1,33 +1,10 @@
 // JPEG 2000 under the fuzzer: any input decodes or fails cleanly, also at a reduced
 // resolution over a region; what decodes (small enough) is written back losslessly
 // and must read again to the same pixels.
-#include "kestrune/imagekit/imagekit.h"
+#include "roundtrip.h"
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void RoundTrip(const QImage& image, kestrune::ImageType type, const kestrune::DecodeRequest& request)
-{
-    kestrune::EncodeOptions lossless;
-    lossless.quality = 100;
-    QByteArray out;
-    if (!kestrune::EncodeImageData(image, type, out, lossless)) std::abort();
-    const kestrune::DecodeResult back = kestrune::DecodeImageData(out, request);
-    if (!back.ok() || back.image.size() != image.size()) std::abort();
-    const QImage x = image.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = back.image.convertToFormat(QImage::Format_ARGB32);
-    for (int row = 0; row < x.height(); ++row) {
-        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            if (p[col] != q[col]) std::abort();
-        }
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -52,6 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    p.image.width() > part.region.width()))
         std::abort();
 
-    if (qint64(r.image.width()) * r.image.height() <= 128 * 128) RoundTrip(r.image, r.info.type, request);
+    if (qint64(r.image.width()) * r.image.height() <= 128 * 128) {
+        kestrune::EncodeOptions lossless;
+        lossless.quality = 100;
+        fuzzing::CheckWrittenBack(r.image, r.info.type, request, lossless, fuzzing::Exact);
+    }
     return 0;
 }

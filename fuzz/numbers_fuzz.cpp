@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (char& c : text) {
         if (c == '\0' || static_cast<unsigned char>(c) >= 0x80) c = ' ';
     }
-    // strtod also reads hexadecimal and "nan(...)" forms, which files never hold.
-    if (text.find_first_of("xXnN") != std::string::npos) return 0;
+    // strtod also reads "nan(...)" forms, which files never hold.
+    if (text.find_first_of("nN") != std::string::npos) return 0;
 
     bool ok = false;
     const double ours = kestrune::ParseDouble(QString::fromLatin1(text.data(), qsizetype(text.size())), &ok);

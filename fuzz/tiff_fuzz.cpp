@@ -1,35 +1,11 @@
-// TIFF reader under the fuzzer: any input decodes or fails cleanly; what decodes
-// (small enough) is written back and must read again to the same pixels.
-#include "kestrune/imagekit/imagekit.h"
-
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
+// The TIFF reader under the fuzzer: any input decodes or fails cleanly; what decodes
+// is written back and must read again to the same pixels.
+#include "roundtrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 512 * 1024) return 0;
-    // Only this format's files: the time goes to its reader, not to other types' sniffing.
-    if (size < 4 || (std::memcmp(data, "II", 2) != 0 && std::memcmp(data, "MM", 2) != 0)) return 0;
-    // A small budget: hostile headers must be refused before anything is allocated.
-    kestrune::DecodeRequest request;
-    request.maxPixels = 4 * 1024 * 1024;
-    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const kestrune::DecodeResult r = kestrune::DecodeImageData(bytes, request, QStringLiteral("fuzz.tif"));
-    if (!r.ok() || r.info.type != kestrune::ImageType::Tif) return 0;
-    if (qint64(r.image.width()) * r.image.height() > 256 * 256) return 0;
-    QByteArray out;
-    if (!kestrune::EncodeImageData(r.image, kestrune::ImageType::Tif, out)) std::abort();
-    const kestrune::DecodeResult back = kestrune::DecodeImageData(out, request, QStringLiteral("again.tif"));
-    if (!back.ok() || back.image.size() != r.image.size()) std::abort();
-    const QImage x = r.image.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = back.image.convertToFormat(QImage::Format_ARGB32);
-    for (int row = 0; row < x.height(); ++row) {
-        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            if (p[col] != q[col]) std::abort();
-        }
-    }
-    return 0;
+    fuzzing::Target target{kestrune::ImageType::Tif, "tif"};
+    target.maxInput = 512 * 1024;
+    target.maxWrittenPixels = 256 * 256;
+    return fuzzing::RoundTrip(target, fuzzing::View(data, size));
 }

@@ -4,8 +4,10 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 
 #ifndef Q_OS_WIN
@@ -51,12 +53,18 @@ SystemError MakePath(const QString& folder, bool privateFolder)
     return {};
 }
 
-ReadOutcome ReadWholeFile(const QString& path, qint64 maxBytes, QByteArray& out, SystemError& error)
+namespace {
+
+// A file that grows while it is read is still bounded: at most maxBytes + 1 bytes are
+// read, and the caller decides what one byte too many means.
+ReadOutcome ReadRegular(const QString& path, qint64 maxBytes, QByteArray& out, SystemError& error, bool* whole)
 {
     out.clear();
     error = {};
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a FIFO does not wait for a writer; the mode is
+    // checked before anything is read.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) return ReadOutcome::Missing;
         error = SystemError::FromErrno(LastErrnoOr(EIO));
@@ -68,19 +76,18 @@ ReadOutcome ReadWholeFile(const QString& path, qint64 maxBytes, QByteArray& out,
         ::close(fd);
         return ReadOutcome::Failed;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        error = SystemError::FromErrno(EISDIR);
+        error = SystemError::FromErrno(S_ISDIR(st.st_mode) ? EISDIR : ENODEV);
         return ReadOutcome::Failed;
     }
-    if (st.st_size > maxBytes) {
+    if (!whole && st.st_size > maxBytes) {
         ::close(fd);
         error = SystemError::FromErrno(EFBIG);
         return ReadOutcome::Failed;
     }
-    // Read up to the limit plus one byte: a file that grows meanwhile is still bounded.
     QByteArray data;
-    data.resize(qsizetype(st.st_size) + 1);
+    data.resize(qsizetype(std::min<qint64>(st.st_size, maxBytes)) + 1);
     qsizetype total = 0;
     for (;;) {
         if (total == data.size()) {
@@ -99,13 +106,21 @@ ReadOutcome ReadWholeFile(const QString& path, qint64 maxBytes, QByteArray& out,
     }
     ::close(fd);
     if (total > maxBytes) {
-        error = SystemError::FromErrno(EFBIG);
-        return ReadOutcome::Failed;
+        if (!whole) {
+            error = SystemError::FromErrno(EFBIG);
+            return ReadOutcome::Failed;
+        }
+        total = qsizetype(maxBytes);
+        *whole = false;
+    } else if (whole) {
+        *whole = true;
     }
     data.truncate(total);
     out = std::move(data);
     return ReadOutcome::Read;
 }
+
+} // namespace
 
 SystemError ReplaceFileAtomically(const QString& path, const QByteArray& data)
 {
@@ -164,6 +179,49 @@ SystemError KeepFileAside(const QString& path, QString& keptAs)
     return SystemError::FromErrno(EEXIST);
 }
 
+#else // Q_OS_WIN
+
+namespace {
+
+ReadOutcome ReadRegular(const QString& path, qint64 maxBytes, QByteArray& out, SystemError& error, bool* whole)
+{
+    out.clear();
+    error = {};
+    const QFileInfo info(path);
+    if (!info.exists()) return ReadOutcome::Missing;
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        error = SystemError::FromErrno(info.isDir() ? EISDIR : info.isFile() ? EACCES : ENODEV);
+        return ReadOutcome::Failed;
+    }
+    QByteArray data = file.read(maxBytes + 1);
+    if (data.size() > maxBytes) {
+        if (!whole) {
+            error = SystemError::FromErrno(EFBIG);
+            return ReadOutcome::Failed;
+        }
+        data.truncate(qsizetype(maxBytes));
+        *whole = false;
+    } else if (whole) {
+        *whole = true;
+    }
+    out = std::move(data);
+    return ReadOutcome::Read;
+}
+
+} // namespace
+
 #endif // !Q_OS_WIN
+
+ReadOutcome ReadWholeFile(const QString& path, qint64 maxBytes, QByteArray& out, SystemError& error)
+{
+    return ReadRegular(path, maxBytes, out, error, nullptr);
+}
+
+ReadOutcome ReadFileStart(const QString& path, qint64 maxBytes, QByteArray& out, SystemError& error, bool* whole)
+{
+    bool dummy = false;
+    return ReadRegular(path, maxBytes, out, error, whole ? whole : &dummy);
+}
 
 } // namespace kestrune::platform

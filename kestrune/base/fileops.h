@@ -17,7 +17,13 @@ SystemError MakePath(const QString& folder, bool privateFolder);
 enum class ReadOutcome { Read, Missing, Failed };
 // Reads a whole file of at most maxBytes bytes. Missing when nothing is there (the
 // normal first run); Failed with the error otherwise (a larger file fails with EFBIG).
+// Only regular files are read: a folder fails with EISDIR, a FIFO, socket or device
+// with ENODEV, and opening one never waits for a writer.
 ReadOutcome ReadWholeFile(const QString& path, qint64 maxBytes, QByteArray& out, SystemError& error);
+
+// The first maxBytes bytes of a regular file (all of a shorter one), with the same
+// outcomes; *whole tells whether they are the whole file.
+ReadOutcome ReadFileStart(const QString& path, qint64 maxBytes, QByteArray& out, SystemError& error, bool* whole);
 
 // Replaces the file with the data atomically: the previous file stays whole when
 // anything fails. The folder must exist.

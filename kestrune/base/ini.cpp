@@ -4,6 +4,7 @@
 // the file's own line ending.
 #include "kestrune/base/ini.h"
 
+#include "base/fileops.h"
 #include "kestrune/base/numeric.h"
 
 #include <QtCore/QFile>
@@ -51,8 +52,10 @@ LineKind Parse(const QString& text, QString& name, QString& value)
     if (trimmed.isEmpty() || trimmed.startsWith(u';')) return LineKind::Other;
     const qsizetype eq = text.indexOf(u'=');
     if (eq < 0) return LineKind::Other;
+    // Blanks around the key and the value are not part of them, as the platform's own
+    // profile reader has it: "Name = value" reads "value".
     name = text.left(eq).trimmed();
-    value = text.mid(eq + 1);
+    value = text.mid(eq + 1).trimmed();
     return LineKind::Key;
 }
 
@@ -60,17 +63,14 @@ LineKind Parse(const QString& text, QString& name, QString& value)
 
 CIni::CIni(const QString& path, const QString& section) : m_strPath(path), m_strSection(section), m_eol(DefaultEol())
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.exists()) return;
-    if (QFileInfo(file).size() > kMaxFileSize || !file.open(QIODevice::ReadOnly)) {
-        m_bReadable = false;
-        return;
-    }
-    // Read one byte beyond the bound, so a file that grew meanwhile is noticed.
-    const QByteArray data = file.read(kMaxFileSize + 1);
-    if (data.size() > kMaxFileSize) {
-        m_bReadable = false;
-        return;
+    if (path.isEmpty()) return;
+    QByteArray data;
+    kestrune::platform::SystemError error;
+    // Only a regular file is read: a FIFO named like a profile never blocks the reader.
+    switch (kestrune::platform::ReadWholeFile(path, kMaxFileSize, data, error)) {
+    case kestrune::platform::ReadOutcome::Missing: return;
+    case kestrune::platform::ReadOutcome::Failed: m_bReadable = false; return;
+    case kestrune::platform::ReadOutcome::Read: break;
     }
     qsizetype start = 0;
     while (start < data.size()) {

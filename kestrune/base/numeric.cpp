@@ -6,6 +6,9 @@
 #include "kestrune/base/rect.h"
 
 #include <array>
+#include <cctype>
+#include <cstdint>
+#include <limits>
 #include <charconv>
 #include <string>
 
@@ -33,6 +36,42 @@ bool IsCSpace(QChar c)
     const char16_t u = c.unicode();
     return u == ' ' || (u >= '\t' && u <= '\r');
 }
+// For a number from_chars found out of range: whether it underflowed (below one) rather
+// than overflowed, from where its first significant digit stands and its exponent.
+bool MagnitudeBelowOne(const char* p, const char* end, bool hex)
+{
+    auto isDigit = [hex](char c) { return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : c >= '0' && c <= '9'; };
+    // m: the mantissa lies in [base^(m-1), base^m). Digits before the point from the
+    // first significant one count up; zeros after the point before it count down.
+    std::int64_t m = 0;
+    bool significant = false, fraction = false;
+    for (; p != end && (isDigit(*p) || *p == '.'); ++p) {
+        if (*p == '.') {
+            fraction = true;
+        } else if (!significant && *p == '0') {
+            if (fraction) --m;
+        } else {
+            significant = true;
+            if (!fraction && m < (std::int64_t(1) << 40)) ++m;
+            if (fraction) break;
+        }
+    }
+    for (; p != end && (isDigit(*p) || *p == '.'); ++p) {
+    }
+    std::int64_t exponent = 0;
+    if (p != end && (*p == 'e' || *p == 'E' || *p == 'p' || *p == 'P')) {
+        ++p;
+        bool negative = false;
+        if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+        for (; p != end && *p >= '0' && *p <= '9'; ++p) {
+            if (exponent < (std::int64_t(1) << 40)) exponent = exponent * 10 + (*p - '0');
+        }
+        if (negative) exponent = -exponent;
+    }
+    // A hexadecimal digit is four powers of two, the unit of its exponent.
+    return (hex ? 4 * m + exponent : m + exponent) <= 0;
+}
+
 } // namespace
 
 QString FormatFixed(double v, int precision)
@@ -84,20 +123,18 @@ double ParseDouble(QStringView s, bool* ok)
     std::string ascii;
     ascii.reserve(static_cast<size_t>(std::min<qsizetype>(s.size() - i, 512)));
     for (; i < s.size() && s[i].unicode() < 0x80; ++i) ascii.push_back(static_cast<char>(s[i].unicode()));
+    // strtod reads "0x1.8p3" too; from_chars wants hexadecimal without its prefix.
+    const bool hex = ascii.size() > 2 && ascii[0] == '0' && (ascii[1] == 'x' || ascii[1] == 'X') &&
+                     (std::isxdigit(static_cast<unsigned char>(ascii[2])) ||
+                      (ascii[2] == '.' && ascii.size() > 3 && std::isxdigit(static_cast<unsigned char>(ascii[3]))));
+    const char* first = ascii.data() + (hex ? 2 : 0);
     double value = 0;
-    auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value, std::chars_format::general);
-    bool parsed = res.ec == std::errc() && res.ptr != ascii.data();
+    auto res = std::from_chars(first, ascii.data() + ascii.size(), value, hex ? std::chars_format::hex : std::chars_format::general);
+    bool parsed = res.ec == std::errc() && res.ptr != first;
     if (res.ec == std::errc::result_out_of_range) {
         // strtod answers HUGE_VAL or 0 for values out of range; from_chars leaves value unset.
         parsed = true;
-        bool tiny = false;
-        for (const char* p = ascii.data(); p != res.ptr; ++p) {
-            if (*p == 'e' || *p == 'E') {
-                tiny = p + 1 != res.ptr && p[1] == '-';
-                break;
-            }
-        }
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        value = MagnitudeBelowOne(first, res.ptr, hex) ? 0.0 : std::numeric_limits<double>::infinity();
     }
     if (ok) *ok = parsed;
     if (!parsed) return 0.0;

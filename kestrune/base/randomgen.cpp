@@ -1,6 +1,10 @@
 // The minimal standard generator and its seed source.
 #include "kestrune/base/randomgen.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 namespace {
 MRandomSeedSource& ProcessSeedSource()
 {
@@ -24,7 +28,11 @@ MRandomGenerator::~MRandomGenerator() = default;
 
 float MRandomGenerator::randF()
 {
-    return static_cast<float>(randI()) * (1.0f / 2147483648.0f);
+    // A negative seed (one set from 2^31 or above) makes raw values of 2^31 and more:
+    // their low 31 bits keep the value below 1. Raw values just under 2^31 round to 1.0
+    // as a float, so the result is held to the largest float below 1.
+    const std::uint32_t raw = randI() & 0x7FFFFFFFu;
+    return std::min(static_cast<float>(raw) * (1.0f / 2147483648.0f), std::nextafter(1.0f, 0.0f));
 }
 
 void MRandomGenerator::setSeed()

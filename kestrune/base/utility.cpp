@@ -179,9 +179,10 @@ bool GetFileWholePath(const QString& name, QString& out)
 {
     out.clear();
     if (name.isEmpty()) return false;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    out = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    // Asked of the file's entry rather than by opening it: opening a FIFO waits for a writer.
+    const QFileInfo info(name);
+    if (!info.isFile() || !info.isReadable()) return false;
+    out = QDir::toNativeSeparators(info.absoluteFilePath());
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Borders and frames: the three border kinds, the frame library and its description files.
 #include "kestrune/decoration/boarder.h"
 
+#include "base/fileops.h"
 #include "kestrune/imagekit/imagekit.h"
 #include "kestrune/base/messagebox.h"
 #include "kestrune/base/numeric.h"
@@ -20,6 +21,8 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <optional>
 
@@ -27,11 +30,20 @@ BoarderManager* BoarderManager::m_pInstance = nullptr;
 
 namespace {
 
-// Sibling of a frame picture with another extension, or empty when there is no such file.
+// Sibling of a frame picture with another extension, or empty when there is no such
+// regular file. Packs made where names ignore case pair "Foo.png" with "Foo.JPG", so the
+// name is matched without regard to case when the exact one is missing.
 QString Companion(const QString& picturePath, const QString& extension)
 {
     const QString path = ExtractExtension(picturePath) + extension;
-    return QFileInfo(path).isFile() ? path : QString();
+    if (QFileInfo(path).isFile()) return path;
+    const QFileInfo wanted(path);
+    const QDir folder = wanted.dir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        if (name.compare(wanted.fileName(), Qt::CaseInsensitive) == 0) return folder.filePath(name);
+    }
+    return QString();
 }
 
 // ---- description files ------------------------------------------------------------
@@ -47,10 +59,11 @@ void ReportLoadFailure(const QString& path)
 
 bool ParseXmlFile(const QString& path, tinyxml2::XMLDocument& doc)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxXmlFileSize) return false;
-    const QByteArray data = file.read(kMaxXmlFileSize + 1);
-    if (data.size() > kMaxXmlFileSize) return false;
+    QByteArray data;
+    kestrune::platform::SystemError error;
+    if (kestrune::platform::ReadWholeFile(path, kMaxXmlFileSize, data, error) != kestrune::platform::ReadOutcome::Read) {
+        return false;
+    }
     return doc.Parse(data.constData(), size_t(data.size())) == tinyxml2::XML_SUCCESS;
 }
 
@@ -193,19 +206,25 @@ SFrameBoarder::~SFrameBoarder() = default;
 
 SRect SFrameBoarder::GetCellRect(int index, const SRect& rc) const
 {
-    auto w = [this](int i) { return m_images[size_t(i)].Width(); };
-    auto h = [this](int i) { return m_images[size_t(i)].Height(); };
-    const int L = rc.left, T = rc.top, R = rc.right, B = rc.bottom;
+    // The spaces come from description files as any int: the sums are taken in 64 bits
+    // and brought back into range.
+    auto w = [this](int i) { return qint64(m_images[size_t(i)].Width()); };
+    auto h = [this](int i) { return qint64(m_images[size_t(i)].Height()); };
+    const qint64 L = rc.left, T = rc.top, R = rc.right, B = rc.bottom;
+    auto cell = [](qint64 l, qint64 t, qint64 r, qint64 b) {
+        auto fit = [](qint64 v) { return int(std::clamp<qint64>(v, INT_MIN, INT_MAX)); };
+        return SRect(fit(l), fit(t), fit(r), fit(b));
+    };
     switch (index) {
-    case 0: return {L, T, L + w(0), T + h(0)};
-    case 1: return {L + w(0), T, R - w(2), T + h(1)};
-    case 2: return {R - w(2), T, R, T + h(2)};
-    case 3: return {L, T + h(0), L + w(3), B - h(6)};
-    case 4: return {L + Space2, T + Space0, R - Space3, B - Space1};
-    case 5: return {R - w(5), T + h(2), R, B - h(8)};
-    case 6: return {L, B - h(6), L + w(6), B};
-    case 7: return {L + w(6), B - h(7), R - w(8), B};
-    case 8: return {R - w(8), B - h(8), R, B};
+    case 0: return cell(L, T, L + w(0), T + h(0));
+    case 1: return cell(L + w(0), T, R - w(2), T + h(1));
+    case 2: return cell(R - w(2), T, R, T + h(2));
+    case 3: return cell(L, T + h(0), L + w(3), B - h(6));
+    case 4: return cell(L + Space2, T + Space0, R - Space3, B - Space1);
+    case 5: return cell(R - w(5), T + h(2), R, B - h(8));
+    case 6: return cell(L, B - h(6), L + w(6), B);
+    case 7: return cell(L + w(6), B - h(7), R - w(8), B);
+    case 8: return cell(R - w(8), B - h(8), R, B);
     default: return {};
     }
 }
@@ -378,11 +397,11 @@ void BoarderManager::RefreshComplexBoarderList()
 {
     const QString folder = ModulePathStrcat(QStringLiteral("frames"));
     const QFileInfoList entries =
-        QDir(folder, QStringLiteral("*.png"), QDir::Unsorted, QDir::Files | QDir::Hidden | QDir::System).entryInfoList();
+        QDir(folder, QStringLiteral("*.png"), QDir::Unsorted, QDir::Files | QDir::Hidden).entryInfoList();
     QStringList titles;
     QHash<QString, QStringList> paths;
     for (const QFileInfo& info : entries) {
-        if (info.isDir() || FindType(FindExtension(info.fileName()).toLower()) == 0) continue;
+        if (!info.isFile() || FindType(FindExtension(info.fileName()).toLower()) == 0) continue;
         const QString title = ExtractExtension(info.fileName());
         titles.append(title);
         paths[title].append(kestrune::JoinResourcePath(folder, info.fileName()));

@@ -79,11 +79,12 @@ void PhotoTemplateProcessor::LoadAllTemplate()
     ClearTemplateList();
     // Relative to the current directory, as template libraries always were.
     const QDir dir(QStringLiteral("template"));
-    const QStringList names = dir.entryList({QStringLiteral("*.ptp")}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
-                                            QDir::Unsorted);
-    for (const QString& name : names) {
+    // Regular files only: a FIFO or device named like a template is never opened.
+    const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.ptp")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isFile()) continue;
         auto unit = std::make_unique<PhotoTemplateUnit>();
-        unit->Load(dir.absoluteFilePath(name));
+        unit->Load(entry.absoluteFilePath());
         m_templates.push_back(std::move(unit));
     }
     KTRACE() << "==>Loaded " << GetPhotoTemplateCount() << " photo templates";

@@ -5,17 +5,6 @@
 
 EditProfile* EditProfile::m_pInstance = nullptr;
 
-namespace {
-
-// Photos, text boxes and clipart are copied; any other kind has no class to copy into.
-std::unique_ptr<SSceneObject> CopyOf(SSceneObject& object)
-{
-    const int kind = object.GetObjectType();
-    if (kind < 0 || kind > 2) return nullptr;
-    return object.CloneSceneObject();
-}
-
-} // namespace
 
 void EditProfile::StaticCreate()
 {
@@ -57,14 +46,14 @@ void EditProfile::SetMofifyFunc(void (*callback)(bool))
 void EditProfile::CopySceneObject(SSceneObject* object)
 {
     if (!object) return;
-    m_pCopyObject.reset();
-    m_pCopyObject = CopyOf(*object);
+    // Cloned before the old copy goes: the object may be that copy (pasting the
+    // clipboard object back into the clipboard).
+    m_pCopyObject = SSceneObject::CopyOf(object);
     m_bCopyObjectValid = true;
 }
 
 void EditProfile::CopyEditStoreTempObject(SSceneObject* object)
 {
     if (!object) return;
-    m_pEditStoreTempObject.reset();
-    m_pEditStoreTempObject = CopyOf(*object);
+    m_pEditStoreTempObject = SSceneObject::CopyOf(object);
 }

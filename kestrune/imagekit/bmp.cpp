@@ -256,24 +256,37 @@ bool DecodePixels(QByteArrayView dib, const Header& h, qsizetype pixelOffset, in
                   bool* hasAlpha, QString& error)
 {
     if (hasAlpha) *hasAlpha = false;
-    image = AllocateImage(int(std::min<qint64>(h.width, 1 << 30)), rows, QImage::Format_ARGB32, maxPixels, error);
+    const int width = int(std::min<qint64>(h.width, 1 << 30));
+    if (!CheckDimensions(width, rows, maxPixels, error)) return false;
+    const qint64 available = pixelOffset < 0 ? -1 : qint64(dib.size()) - pixelOffset;
+    const bool rle = h.compression == kRle8 || h.compression == kRle4;
+    if (rle) {
+        // The last row is reached by line ends (2 bytes) or moves of up to 255 rows (4
+        // bytes), the last column by runs of up to 255 pixels (2 bytes): a picture whose
+        // far corner no byte can reach claims more than the file holds.
+        if (!CheckExpansion(rows - 1, available, 255, 4, error) || !CheckExpansion(width, available, 255, 2, error)) {
+            return false;
+        }
+    } else {
+        const qint64 stride = RowStride(width, h.bitCount);
+        const qint64 lastRow = (qint64(width) * h.bitCount + 7) / 8;  // the final padding may be missing
+        const qint64 needed = stride * (rows - 1) + lastRow;
+        if (available < 0 || needed > available) {
+            error = QStringLiteral("truncated pixel data");
+            return false;
+        }
+    }
+    image = AllocateImage(width, rows, QImage::Format_ARGB32, maxPixels, error);
     if (image.isNull()) return false;
-    const int width = image.width();
     const std::array<QRgb, 256> lut = ReadPalette(dib, h, pixelOffset);
 
-    if (h.compression == kRle8 || h.compression == kRle4) {
+    if (rle) {
         if (!DecodeRle(dib, h, pixelOffset, lut, image, error)) return false;
         image.reinterpretAsFormat(QImage::Format_RGB32);
         return true;
     }
 
     const qint64 stride = RowStride(width, h.bitCount);
-    const qint64 lastRow = (qint64(width) * h.bitCount + 7) / 8;  // the final padding may be missing
-    const qint64 needed = stride * (rows - 1) + lastRow;
-    if (pixelOffset < 0 || pixelOffset > dib.size() || needed > dib.size() - pixelOffset) {
-        error = QStringLiteral("truncated pixel data");
-        return false;
-    }
     const auto* base = reinterpret_cast<const std::uint8_t*>(dib.data()) + pixelOffset;
     auto destRow = [&](int i) {
         return reinterpret_cast<QRgb*>(image.scanLine(h.topDown ? i : rows - 1 - i));
@@ -472,7 +485,7 @@ public:
 
     bool encode(const QImage& image, const EncodeOptions&, QByteArray& out, QString& error) const override
     {
-        const bool alpha = image.hasAlphaChannel() && HasTransparency(image);
+        const bool alpha = HasTransparency(image);
         const QImage src = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         const qint64 w = src.width(), h = src.height();
         const int bits = alpha ? 32 : 24;
@@ -529,19 +542,6 @@ public:
             std::fill(d, dst + stride, std::uint8_t(0));
         }
         return true;
-    }
-
-private:
-    static bool HasTransparency(const QImage& image)
-    {
-        const QImage a = image.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < a.height(); ++y) {
-            const QRgb* s = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-            for (int x = 0; x < a.width(); ++x) {
-                if (qAlpha(s[x]) != 255) return true;
-            }
-        }
-        return false;
     }
 };
 

@@ -68,6 +68,24 @@ public:
 // kit's limit), computed in 64 bits; error says which.
 KESTRUNE_EXPORT bool CheckDimensions(qint64 width, qint64 height, qint64 maxPixels, QString& error);
 
+// Refuses a header that asks for more than the data left can produce: at the format's
+// largest expansion, chunkBytes bytes give at most perChunk units (pixels, rows or
+// decoded bytes, as the format counts). A merely cut file passes, and keeps what it
+// draws; a few bytes claiming a gigabyte do not.
+KESTRUNE_EXPORT bool CheckExpansion(qint64 needed, qint64 bytesLeft, qint64 perChunk, qint64 chunkBytes, QString& error);
+
+// The writers' one rule for alpha: it is written when the picture has an alpha channel
+// and some pixel is not fully opaque; an alpha channel opaque everywhere carries
+// nothing and would cost a quarter of the file. (Formats whose common readers know no
+// alpha, such as PCX, JPEG and WBMP, write none.)
+KESTRUNE_EXPORT bool HasTransparency(const QImage& image);
+
+// Rec. 601 luma of an RGB value, 0..255, rounded.
+inline int Luma(QRgb c)
+{
+    return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114 + 500) / 1000;
+}
+
 // Bounded little/big-endian reader over a byte view. Reading past the end sets
 // failed() and yields zeros; callers check failed() once after a group of reads.
 class ByteReader {

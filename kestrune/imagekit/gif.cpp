@@ -230,6 +230,9 @@ struct MapCloser {
     void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
 
+// Screens of up to this many pixels are drawn whatever their frames cover.
+constexpr qint64 kFreeScreenPixels = qint64(4096) * 4096;
+
 // Pixels with less alpha than this are written as the transparent index.
 constexpr int kAlphaThreshold = 128;
 
@@ -319,6 +322,18 @@ public:
         // The frame is decoded whatever part of it shows, so it too is held to the limit.
         if (!CheckDimensions(screenW, screenH, maxPixels, error) ||
             !CheckDimensions(frame.Width, frame.Height, maxPixels, error)) {
+            return false;
+        }
+        // Every LZW code takes at least one bit and stands for at most 4096 pixels.
+        if (!CheckExpansion(qint64(frame.Width) * frame.Height, input.size - input.pos, 4096 * 8, 1, error)) return false;
+        // Only the frame carries pixels; a screen far beyond it would be a large fill of
+        // nothing. Screens up to kFreeScreenPixels, or up to four times what the frame
+        // reaches, are drawn as they are.
+        const qint64 reachW = std::clamp<qint64>(qint64(frame.Left) + frame.Width, 1, screenW);
+        const qint64 reachH = std::clamp<qint64>(qint64(frame.Top) + frame.Height, 1, screenH);
+        if (qint64(screenW) * screenH > std::max(kFreeScreenPixels, 4 * reachW * reachH)) {
+            error = QStringLiteral("the screen of %1 x %2 pixels is far larger than its picture of %3 x %4")
+                        .arg(screenW).arg(screenH).arg(frame.Width).arg(frame.Height);
             return false;
         }
 

@@ -111,9 +111,14 @@ bool ReadDirectory(QByteArrayView data, std::vector<Entry>& entries, QString& er
 // The largest image; between equal sizes the deeper one.
 const Entry& Best(const std::vector<Entry>& entries)
 {
+    // Headers may claim up to 2^32 - 1 a side: the area is taken in unsigned 64 bits,
+    // which holds any such product, and the size itself is refused when decoded.
+    auto areaOf = [](const Entry& e) {
+        return quint64(std::clamp<qint64>(e.width, 0, 0xFFFFFFFF)) * quint64(std::clamp<qint64>(e.height, 0, 0xFFFFFFFF));
+    };
     const Entry* best = &entries.front();
     for (const Entry& e : entries) {
-        const qint64 area = e.width * e.height, bestArea = best->width * best->height;
+        const quint64 area = areaOf(e), bestArea = areaOf(*best);
         if (area > bestArea || (area == bestArea && e.bits > best->bits)) best = &e;
     }
     return *best;
@@ -255,14 +260,19 @@ public:
         }
         out.clear();
         PutU16le(out, 0);
-        PutU16le(out, 1);  // icon
-        PutU16le(out, 1);  // one image
+        PutU16le(out, options.cursor ? 2 : 1);  // cursor or icon
+        PutU16le(out, 1);                        // one image
         PutU8(out, w >= 256 ? 0 : unsigned(w));
         PutU8(out, h >= 256 ? 0 : unsigned(h));
         PutU8(out, 0);  // colours: not paletted
         PutU8(out, 0);
-        PutU16le(out, 1);   // planes
-        PutU16le(out, 32);  // bits
+        if (options.cursor) {
+            PutU16le(out, 0);  // hot spot x
+            PutU16le(out, 0);  // hot spot y
+        } else {
+            PutU16le(out, 1);   // planes
+            PutU16le(out, 32);  // bits
+        }
         PutU32le(out, std::uint32_t(payload.size()));
         PutU32le(out, 6 + 16);
         out.append(payload);

@@ -3,14 +3,15 @@
 // as little as it can, then crops, converts and orients the result.
 #include "imagekit/codec.h"
 
+#include "base/fileops.h"
 #include "kestrune/base/numeric.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 
 namespace kestrune {
 namespace imagekit {
@@ -78,6 +79,31 @@ bool CheckDimensions(qint64 width, qint64 height, qint64 maxPixels, QString& err
     return true;
 }
 
+bool CheckExpansion(qint64 needed, qint64 bytesLeft, qint64 perChunk, qint64 chunkBytes, QString& error)
+{
+    if (bytesLeft <= 0 && needed > 0) {
+        error = QStringLiteral("truncated pixel data");
+        return false;
+    }
+    const qint64 chunks = (std::max<qint64>(bytesLeft, 0) + chunkBytes - 1) / chunkBytes;
+    if (needed <= chunks * perChunk) return true;
+    error = QStringLiteral("the header asks for more than the %1 bytes of picture data can hold").arg(std::max<qint64>(bytesLeft, 0));
+    return false;
+}
+
+bool HasTransparency(const QImage& image)
+{
+    if (!image.hasAlphaChannel()) return false;
+    const QImage a = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* s = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (qAlpha(s[x]) != 255) return true;
+        }
+    }
+    return false;
+}
+
 QImage AllocateImage(int width, int height, QImage::Format format, qint64 maxPixels, QString& error)
 {
     if (!CheckDimensions(width, height, maxPixels, error)) return {};
@@ -136,28 +162,49 @@ const ImageCodec* Detect(QByteArrayView data, const QString& nameHint)
     const QByteArrayView head = data.first(std::min<qsizetype>(data.size(), 4096));
     const QString ext = QFileInfo(nameHint).suffix().toLower();
     for (const ImageCodec* c : Codecs()) {
-        if (c->canDecode() && c->sniff(head, ext)) return c;
+        // Types that are only recognised (metafiles) are named too, so their errors say what they are.
+        if (c->sniff(head, ext)) return c;
     }
     return nullptr;
 }
 
-bool MapFile(QFile& file, QByteArray& owned, QByteArrayView& view, QString& error)
+// The largest file the kit reads: the largest uncompressed raster the pixel limit
+// admits (8 bytes a pixel: 16-bit RGBA) and room for headers. Files are read, never
+// mapped: a mapped file cut by another program meanwhile ends the process.
+qint64 MaxPictureFileBytes()
 {
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    return PixelLimit() * 8 + (qint64(1) << 20);
+}
+
+// Enough of a file for every header the codecs read; the whole file is read when it
+// is not enough.
+constexpr qint64 kInfoBytes = qint64(1) << 20;
+
+// Reads at most maxBytes of a regular file; *whole (when given) tells whether that was
+// all of it, otherwise a larger file is refused.
+bool ReadPictureFile(const QString& path, qint64 maxBytes, QByteArray& data, bool* whole, QString& error)
+{
+    using namespace kestrune::platform;
+    SystemError failure;
+    const ReadOutcome outcome = whole ? ReadFileStart(path, maxBytes, data, failure, whole)
+                                      : ReadWholeFile(path, maxBytes, data, failure);
+    switch (outcome) {
+    case ReadOutcome::Missing: error = QStringLiteral("no such file"); return false;
+    case ReadOutcome::Failed:
+        if (failure.code == ENODEV) {
+            error = QStringLiteral("not a regular file");
+        } else if (failure.code == EFBIG) {
+            error = QStringLiteral("larger than the %1 bytes a picture file may hold").arg(maxBytes);
+        } else {
+            error = failure.text;
+        }
         return false;
+    case ReadOutcome::Read: break;
     }
-    const qint64 size = file.size();
-    if (size <= 0) {
+    if (data.isEmpty()) {
         error = QStringLiteral("empty file");
         return false;
     }
-    if (uchar* p = file.map(0, size)) {
-        view = QByteArrayView(reinterpret_cast<const char*>(p), qsizetype(size));
-        return true;
-    }
-    owned = file.readAll();
-    view = owned;
     return true;
 }
 
@@ -212,16 +259,17 @@ bool CanWriteImageType(ImageType type)
 
 bool ReadImageInfo(const QString& path, ImageInfo& info, QString* error)
 {
-    QFile file(path);
-    QByteArray owned;
-    QByteArrayView data;
+    QByteArray data;
     QString why;
     const ImageCodec* codec = nullptr;
-    if (MapFile(file, owned, data, why)) {
+    bool whole = false;
+    if (ReadPictureFile(path, kInfoBytes, data, &whole, why)) {
         codec = Detect(data, path);
         if (!codec) {
             why = QStringLiteral("not a picture type this program reads");
-        } else if (codec->readInfo(data, info, why)) {
+        } else if (codec->readInfo(data, info, why) ||
+                   (!whole && ReadPictureFile(path, MaxPictureFileBytes(), data, nullptr, why) &&
+                    codec->readInfo(data, info, why))) {
             info.type = codec->type();
             info.size = Oriented(info.size, info.orientation);
             return true;
@@ -302,11 +350,9 @@ DecodeResult DecodeImageData(QByteArrayView data, const DecodeRequest& request, 
 
 DecodeResult DecodeImageFile(const QString& path, const DecodeRequest& request)
 {
-    QFile file(path);
-    QByteArray owned;
-    QByteArrayView data;
+    QByteArray data;
     QString why;
-    if (!MapFile(file, owned, data, why)) {
+    if (!ReadPictureFile(path, MaxPictureFileBytes(), data, nullptr, why)) {
         DecodeResult r;
         r.error = Described(path, ImageType::Unknown, why);
         return r;
@@ -351,10 +397,13 @@ bool EncodeImageData(const QImage& image, ImageType type, QByteArray& out, const
 
 bool EncodeImageFile(const QImage& image, const QString& path, ImageType type, const EncodeOptions& options, QString* error)
 {
-    if (type == ImageType::Unknown) type = ImageTypeFromExtension(QFileInfo(path).suffix());
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (type == ImageType::Unknown) type = ImageTypeFromExtension(suffix);
+    EncodeOptions chosen = options;
+    if (type == ImageType::Ico && suffix == QLatin1String("cur")) chosen.cursor = true;
     QByteArray bytes;
     QString why;
-    if (!EncodeImageData(image, type, bytes, options, &why)) {
+    if (!EncodeImageData(image, type, bytes, chosen, &why)) {
         if (error) *error = path + QStringLiteral(": ") + why;
         return false;
     }

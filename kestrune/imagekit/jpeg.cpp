@@ -87,7 +87,8 @@ int ExifOrientation(const jpeg_saved_marker_ptr markers)
 // library leaks nothing; the image lives in the caller.
 class Decompressor {
 public:
-    explicit Decompressor(QByteArrayView data)
+    // budgetPixels: the pixel limit the library's memory is derived from; 0 for none.
+    explicit Decompressor(QByteArrayView data, qint64 budgetPixels = 0) : m_budgetPixels(budgetPixels)
     {
         m_cinfo.err = jpeg_std_error(&m_err.pub);
         m_err.pub.error_exit = OnError;
@@ -109,6 +110,12 @@ public:
         if (setjmp(m_err.jump)) return false;
         jpeg_create_decompress(&m_cinfo);
         m_created = true;
+        // The library's own allocations answer to the kit's pixel limit too: a
+        // progressive file keeps every coefficient (2 bytes each, up to four colour
+        // components at full size) whatever size is shown.
+        if (m_budgetPixels > 0) {
+            m_cinfo.mem->max_memory_to_use = long(std::min<qint64>(m_budgetPixels, qint64(1) << 40) * 8 + (qint64(16) << 20));
+        }
         m_cinfo.progress = &m_progress;
         jpeg_mem_src(&m_cinfo, reinterpret_cast<const unsigned char*>(m_data.data()), static_cast<unsigned long>(m_data.size()));
         if (keepExif) jpeg_save_markers(&m_cinfo, JPEG_APP0 + 1, 0xFFFF);
@@ -161,6 +168,7 @@ private:
     ErrorManager m_err{};
     jpeg_progress_mgr m_progress{};
     QByteArrayView m_data;
+    qint64 m_budgetPixels = 0;
     bool m_created = false;
 };
 
@@ -253,7 +261,7 @@ public:
 
     bool decode(QByteArrayView data, const CodecRequest& request, CodecResult& out, QString& error) const override
     {
-        Decompressor d(data);
+        Decompressor d(data, request.maxPixels > 0 ? request.maxPixels : PixelLimit());
         if (!d.readHeader(true)) {
             error = d.error();
             return false;
@@ -261,6 +269,9 @@ public:
         jpeg_decompress_struct& ci = d.cinfo();
         const int fullW = int(ci.image_width), fullH = int(ci.image_height);
         if (!CheckDimensions(fullW, fullH, request.maxPixels, error)) return false;
+        // Huffman coding spends at least one bit on each 8 x 8 block of the first scan
+        // (even a progressive file's DC scan), so a byte stands for at most 512 pixels.
+        if (!CheckExpansion(qint64(fullW) * fullH, qint64(ci.src->bytes_in_buffer), 512, 1, error)) return false;
         out.info.size = QSize(fullW, fullH);
         out.info.bitsPerPixel = 8 * ci.num_components;
         out.info.orientation = ExifOrientation(ci.marker_list);

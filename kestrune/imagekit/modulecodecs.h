@@ -12,7 +12,7 @@ namespace kestrune::imagekit {
 
 // Raised whenever the entry point or ImageCodec's layout changes: a module built for
 // another version is refused rather than called.
-inline constexpr int kCodecModuleAbi = 1;
+inline constexpr int kCodecModuleAbi = 2;
 
 // A module's entry point: the module's codec for a type, or null (unknown type, or an
 // ABI this module was not built for). Exported as "kestrune_codec_module_<stem>".

@@ -205,11 +205,18 @@ public:
     {
         Header h;
         if (!Parse(data, h, error)) return false;
-        QImage image = AllocateImage(int(h.width), int(h.height), QImage::Format_ARGB32, request.maxPixels, error);
-        if (image.isNull()) return false;
         bool trailer = false;
         const std::array<QRgb, 256> lut = Palette(data, h, &trailer);
         const qsizetype end = trailer ? data.size() - kTrailerSize : data.size();
+        // Two bytes of run-length data give at most 63 bytes of scan lines; a cut file
+        // keeps the lines that arrived.
+        if (!CheckDimensions(h.width, h.height, request.maxPixels, error) ||
+            !CheckExpansion(qint64(h.bytesPerLine) * h.planes * h.height, end - kHeaderSize, h.encoding == 1 ? 63 : 1,
+                            h.encoding == 1 ? 2 : 1, error)) {
+            return false;
+        }
+        QImage image = AllocateImage(int(h.width), int(h.height), QImage::Format_ARGB32, request.maxPixels, error);
+        if (image.isNull()) return false;
         LineReader lines(data.sliced(kHeaderSize, end - kHeaderSize), h.encoding == 1);
         const int w = image.width(), rows = image.height();
         const int bpl = h.bytesPerLine;

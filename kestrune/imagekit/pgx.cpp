@@ -108,11 +108,6 @@ bool ParseHeader(QByteArrayView data, Header& h, QString& error)
     return true;
 }
 
-int Luma(QRgb c)
-{
-    return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114 + 500) / 1000;
-}
-
 class PgxCodec final : public ImageCodec {
 public:
     ImageType type() const override { return ImageType::Pgx; }

@@ -198,17 +198,6 @@ private:
     PngState& m_s;
 };
 
-bool AllOpaque(const QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(p[x]) != 255) return false;
-        }
-    }
-    return true;
-}
-
 class PngCodec final : public ImageCodec {
 public:
     ImageType type() const override { return ImageType::Png; }
@@ -337,8 +326,7 @@ public:
             error = QStringLiteral("out of memory");
             return false;
         }
-        // An alpha channel that is opaque everywhere is not worth a quarter of the file.
-        const bool alpha = image.format() == QImage::Format_ARGB32 && !AllOpaque(image);
+        const bool alpha = HasTransparency(image);
 
         PngState s;
         WriteHandle handle(s);

@@ -246,7 +246,7 @@ public:
 
     bool encode(const QImage& source, const EncodeOptions&, QByteArray& out, QString& error) const override
     {
-        const bool alpha = source.hasAlphaChannel();
+        const bool alpha = HasTransparency(source);
         const QImage image = source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         if (image.isNull()) {
             error = QStringLiteral("cannot convert the picture");

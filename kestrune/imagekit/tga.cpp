@@ -175,18 +175,6 @@ bool ParseAll(QByteArrayView data, Header& h, QString& error)
     return error.isEmpty();
 }
 
-bool HasTransparency(const QImage& image)
-{
-    const QImage a = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < a.height(); ++y) {
-        const QRgb* s = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            if (qAlpha(s[x]) != 255) return true;
-        }
-    }
-    return false;
-}
-
 // One row of run-length packets, never crossing the row's end; returns the end of
 // what it wrote (at most one header per pixel plus the pixels).
 std::uint8_t* EncodeRow(const QRgb* px, int w, int bytes, std::uint8_t* o)
@@ -250,9 +238,6 @@ public:
     {
         Header h;
         if (!ParseAll(data, h, error)) return false;
-        QImage image = AllocateImage(h.width, h.height, QImage::Format_ARGB32, request.maxPixels, error);
-        if (image.isNull()) return false;
-
         Converter conv;
         conv.kind = KindOf(h);
         conv.bytes = (h.depth + 7) / 8;
@@ -296,6 +281,17 @@ public:
             }
         }
 
+        // A run packet is a header byte and one pixel that stand for up to 128 pixels;
+        // raw data must hold every pixel.
+        if (!CheckDimensions(h.width, h.height, request.maxPixels, error)) return false;
+        const qint64 pixelCount = qint64(h.width) * h.height;
+        if (h.rle() ? !CheckExpansion(pixelCount, r.remaining(), 128, 1 + conv.bytes, error)
+                    : pixelCount * conv.bytes > r.remaining()) {
+            if (!h.rle()) error = QStringLiteral("truncated pixel data");
+            return false;
+        }
+        QImage image = AllocateImage(h.width, h.height, QImage::Format_ARGB32, request.maxPixels, error);
+        if (image.isNull()) return false;
         const int w = h.width, rows = h.height;
         auto rowAt = [&](int stored) {
             return reinterpret_cast<QRgb*>(image.scanLine(h.topDown() ? stored : rows - 1 - stored));
@@ -388,7 +384,7 @@ public:
             error = QStringLiteral("picture too large for TGA (65535 pixels a side)");
             return false;
         }
-        const bool alpha = image.hasAlphaChannel() && HasTransparency(image);
+        const bool alpha = HasTransparency(image);
         const QImage src = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         const int w = src.width(), h = src.height();
         const int bytes = alpha ? 4 : 3;

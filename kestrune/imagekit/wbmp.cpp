@@ -73,12 +73,6 @@ bool ParseHeader(QByteArrayView data, Header& h, QString& error)
     return true;
 }
 
-// Rec. 601 luma of an RGB value, 0..255.
-int Luma(QRgb c)
-{
-    return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114 + 500) / 1000;
-}
-
 class WbmpCodec final : public ImageCodec {
 public:
     ImageType type() const override { return ImageType::Wbmp; }

@@ -73,6 +73,8 @@ public:
     {
         return IsPlaceable(head) || IsEmf(head) || IsStandardWmf(head);
     }
+    // Metafiles are recognised and measured, never drawn here.
+    bool canDecode() const override { return false; }
 
     bool readInfo(QByteArrayView data, ImageInfo& info, QString& error) const override
     {

@@ -201,7 +201,9 @@ void SPhotoObject::LazyUpdateResource()
     if (m_bImageChanged || m_bMaskChanged) EnalbeAlphaMask(true, m_strMaskName);
     if (m_bFitAfterLoad) {
         const SRect picture(m_rcFitTarget.TopLeft(), SSize(GetTexture().GetWidth(), GetTexture().GetHeight()));
-        SetBoundingBox(ZoomRect(picture, m_rcFitTarget));
+        // No picture at all (not even the blank photo): the slot keeps the box it was
+        // given rather than collapse to one that can no longer be hit.
+        SetBoundingBox(picture.IsRectEmpty() ? m_rcFitTarget : ZoomRect(picture, m_rcFitTarget));
         m_bFitAfterLoad = false;
     }
     GetTexture().AutoBMP8ToBMP24();

@@ -96,7 +96,15 @@ void SCollagePageSize::ConvertSizeUnit(int unit)
 
 void SCollagePageSize::RefreshActualSize()
 {
-    if (m_iDPI <= 0) return;
+    if (m_iDPI <= 0) {
+        // A pixel page needs no resolution for its pixels; it has no length without one.
+        if (m_iUnitType == Pixel) {
+            m_ActualSize = m_Size;
+            m_MMSize = SSizeF();
+            m_InchSize = SSizeF();
+        }
+        return;
+    }
     SSizeF actual = m_ActualSize, mm = m_MMSize, inch = m_InchSize;
     if (!Derive(m_iUnitType, m_iDPI, m_Size.cx, actual.cx, mm.cx, inch.cx)) return;
     Derive(m_iUnitType, m_iDPI, m_Size.cy, actual.cy, mm.cy, inch.cy);

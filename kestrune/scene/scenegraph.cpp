@@ -10,6 +10,7 @@
 #include "kestrune/documents/preferences.h"
 #include "kestrune/base/rectfitting.h"
 #include "kestrune/scene/textobject.h"
+#include "scene/viewmapping.h"
 #include "kestrune/base/trace.h"
 #include "kestrune/base/utility.h"
 
@@ -55,11 +56,6 @@ void MoveTo(SRect& r, int left, int top)
     r.OffsetRect(SaturateToInt(std::int64_t(left) - r.left), SaturateToInt(std::int64_t(top) - r.top));
 }
 
-int ToPage(int v, int origin, float zoom)
-{
-    return ToInt(double(std::int64_t(v) - origin) / double(zoom));
-}
-
 } // namespace
 
 SceneGraph::SceneGraph()
@@ -94,7 +90,7 @@ SceneGraph& SceneGraph::operator=(const SceneGraph& other)
     m_bMatchDesktop = other.m_bMatchDesktop;
     ClearAllPhotos();
     for (const auto& source : other.m_SceneObjectList) {
-        std::unique_ptr<SSceneObject> copy = MakeCopyOf(source.get(), true);
+        std::unique_ptr<SSceneObject> copy = SSceneObject::CopyOf(source.get());
         if (!copy) continue;
         copy->SetSceneGraph(this);
         m_SceneObjectList.push_back(std::move(copy));
@@ -200,7 +196,6 @@ void SceneGraph::ResizBackGround()
         m_uWallpaperHeight = Preferences::m_dwBKHeight;
         m_bMatchDesktop = false;
     }
-    MarkModified();
 }
 
 void SceneGraph::SetWallPaperSize(quint32 width, quint32 height)
@@ -216,34 +211,10 @@ bool SceneGraph::ChangeBackImage(const QString& path)
     const bool loaded = m_Background.SetBitmap(path);
     // Shown as a picture only when there is one to show.
     m_Background.SetType(loaded ? Background::Picture : Background::ColorFill);
-    MarkModified();
     return loaded;
 }
 
 // ---- objects ----
-
-std::unique_ptr<SSceneObject> SceneGraph::MakeCopyOf(SSceneObject* source, bool clipartBeforeText)
-{
-    if (!source) return nullptr;
-    if (SPhotoObject* photo = source->CheckPhotoType()) {
-        auto copy = std::make_unique<SPhotoObject>(this);
-        *copy = *photo;
-        return copy;
-    }
-    SClipartObject* clipart = source->CheckClipartType();
-    STextObject* text = source->CheckTextType();
-    if (clipart && (clipartBeforeText || !text)) {
-        auto copy = std::make_unique<SClipartObject>(this);
-        *copy = *clipart;
-        return copy;
-    }
-    if (text) {
-        auto copy = std::make_unique<STextObject>(this);
-        *copy = *text;
-        return copy;
-    }
-    return nullptr;
-}
 
 SSceneObject* SceneGraph::CreateSceneObject(const QString& path, SRect& rect, int kind)
 {
@@ -254,18 +225,16 @@ SSceneObject* SceneGraph::CreateSceneObject(const QString& path, SRect& rect, in
     SSceneObject* added = object.get();
     m_SceneObjectList.push_back(std::move(object));
     SelectSceneObject(added);
-    MarkModified();
     return added;
 }
 
 SSceneObject* SceneGraph::AddExistSceneObject(SSceneObject* object)
 {
-    std::unique_ptr<SSceneObject> copy = MakeCopyOf(object, false);
+    std::unique_ptr<SSceneObject> copy = SSceneObject::CopyOf(object);
     if (!copy) return nullptr;
     copy->SetSceneGraph(this);
     SSceneObject* added = copy.get();
     m_SceneObjectList.push_back(std::move(copy));
-    MarkModified();
     return added;
 }
 
@@ -445,8 +414,8 @@ SPoint SceneGraph::GetHitPos(SPoint point) const
 {
     // No page position answers a zoom that maps nothing (it would divide by zero).
     if (!(m_fZoomRatio > 0.0f)) return {};
-    return {ToPage(point.x, m_rcBackgroundDraw.left, m_fZoomRatio),
-            ToPage(point.y, m_rcBackgroundDraw.top, m_fZoomRatio)};
+    return {kestrune::scene::ToPage(point.x, m_rcBackgroundDraw.left, m_fZoomRatio),
+            kestrune::scene::ToPage(point.y, m_rcBackgroundDraw.top, m_fZoomRatio)};
 }
 
 SRect SceneGraph::CalcPhotoActualRect(const SSceneObject* object, const SRect& rect) const
@@ -515,53 +484,73 @@ bool SceneGraph::CheckMouseOverPhoto(int x, int y)
 
 // ---- editing ----
 
-void SceneGraph::MoveSceneObjcet(SSceneObject* object, int dx, int dy)
+bool SceneGraph::PrepareEdit(SSceneObject* object)
 {
-    if (!object) return;
-    SRect rect = object->GetRenderRect();
-    rect.OffsetRect(dx, dy);
-    object->SetRenderRect(rect);
+    // An object not drawn since the zoom changed (or never drawn) holds no render rect
+    // to edit: it is brought up to date first. Without a zoom there is no view at all,
+    // and nothing is edited.
+    if (!object || !(m_fZoomRatio > 0.0f)) return false;
+    object->CheckUpdateRenderRect(m_fZoomRatio);
+    return true;
+}
+
+bool SceneGraph::CommitRenderRect(SSceneObject* object, const SRect& before)
+{
+    // The bounding box is rebuilt from the view only when the view rect changed: a
+    // rebuild from truncated view edges would move an object that was not moved.
+    if (object->GetRenderRect() == before) return false;
     object->UpdateBoundingBoxByRenderRect();
     RestrictSceneObjcet(object);
-    MarkModified();
+    return true;
+}
+
+void SceneGraph::MoveSceneObjcet(SSceneObject* object, int dx, int dy)
+{
+    if (!PrepareEdit(object)) return;
+    const SRect before = object->GetRenderRect();
+    SRect rect = before;
+    rect.OffsetRect(dx, dy);
+    object->SetRenderRect(rect);
+    if (CommitRenderRect(object, before)) MarkModified();
 }
 
 void SceneGraph::MoveSceneObjcet(SSceneObject* object, SPoint grab, SPoint current)
 {
-    if (!object) return;
-    SRect rect = object->GetRenderRect();
+    if (!PrepareEdit(object)) return;
+    const SRect before = object->GetRenderRect();
+    SRect rect = before;
     MoveTo(rect, SaturateToInt(std::int64_t(current.x) - grab.x), SaturateToInt(std::int64_t(current.y) - grab.y));
     object->SetRenderRect(rect);
     AlignToPage(object);
     AlignToObject(object);
-    object->UpdateBoundingBoxByRenderRect();
-    RestrictSceneObjcet(object);
-    MarkModified();
+    if (CommitRenderRect(object, before)) MarkModified();
 }
 
 void SceneGraph::ResizeSceneObjcet(SSceneObject* object, const SRect& rect, bool /*keepRatio*/)
 {
-    if (!object || rect.IsRectEmpty() || !object->CanResize()) return;
+    if (!object || rect.IsRectEmpty() || !object->CanResize() || !PrepareEdit(object)) return;
+    const SRect before = object->GetRenderRect();
     object->SetRenderRect(rect);
-    object->UpdateBoundingBoxByRenderRect();
+    if (!CommitRenderRect(object, before)) return;
     object->OnResizing();
-    RestrictSceneObjcet(object);
     MarkModified();
 }
 
 void SceneGraph::RotateSceneObjcet(SSceneObject* object, int degrees)
 {
     if (!object) return;
+    const int before = object->GetAngle();
     object->AddAngle(degrees);
-    MarkModified();
+    if (object->GetAngle() != before) MarkModified();
 }
 
 void SceneGraph::MakePhotoFitPage(SSceneObject* object)
 {
-    if (!object) return;
+    if (!PrepareEdit(object)) return;
+    const SRect before = object->GetRenderRect();
     object->SetRenderRect(m_rcBackgroundDraw);
+    if (!CommitRenderRect(object, before)) return;
     if (SPhotoObject* photo = object->CheckPhotoType()) photo->AutoCropRect();
-    object->UpdateBoundingBoxByRenderRect();
     object->OnResizing();
     MarkModified();
 }
@@ -687,7 +676,6 @@ void SceneGraph::ZoomAllSceneObject(float xRatio, float yRatio)
         const int height = ToInt(double(yRatio) * double(box.Height()));
         object->SetBoundingBox(SRect(SPoint(left, top), SSize(width, height)));
     }
-    MarkModified();
 }
 
 float SceneGraph::PageRatio(double newSize, int oldSize)
@@ -732,7 +720,6 @@ void SceneGraph::AutoCropAllPhotos()
 {
     for (const auto& object : m_SceneObjectList)
         if (SPhotoObject* photo = object->CheckPhotoType()) photo->AutoCropRect();
-    MarkModified();
 }
 
 // ---- files ----

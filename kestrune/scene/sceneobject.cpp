@@ -10,6 +10,7 @@
 #include "kestrune/base/rectfitting.h"
 #include "kestrune/scene/scenegraph.h"
 #include "kestrune/scene/textobject.h"
+#include "scene/viewmapping.h"
 #include "kestrune/base/utility.h"
 
 #include <QtGui/QFont>
@@ -28,17 +29,6 @@ SSceneObject::TrackerFactory& TrackerFactorySlot()
 {
     static SSceneObject::TrackerFactory factory = nullptr;
     return factory;
-}
-
-// One edge of a bounding box on the view: scaled and truncated by itself, then placed.
-int ToView(int edge, float zoom, int origin)
-{
-    return SaturateToInt(std::int64_t(ToInt(double(edge) * double(zoom))) + origin);
-}
-
-int ToPage(int edge, int origin, float zoom)
-{
-    return ToInt(double(std::int64_t(edge) - origin) / double(zoom));
 }
 
 } // namespace
@@ -142,6 +132,14 @@ std::unique_ptr<SSceneObject> SSceneObject::CloneSceneObject() const
     return copy;
 }
 
+std::unique_ptr<SSceneObject> SSceneObject::CopyOf(const SSceneObject* source)
+{
+    if (!source) return nullptr;
+    const int kind = source->GetObjectType();
+    if (kind < 0 || kind > 2) return nullptr;
+    return source->CloneSceneObject();
+}
+
 void SSceneObject::PrepareShadow(const SRect& /*photoRect*/, const SRect& /*frameRect*/)
 {
     // The drop-shadow processor makes the bitmap; until it does, objects draw none.
@@ -236,6 +234,7 @@ void SSceneObject::UpdateRenderRectByBoundingBox()
     if (!m_pSceneGraph) return;
     const SRect& d = m_pSceneGraph->GetBackGroundDrawRect();
     const float z = m_fRenderZoom;
+    using kestrune::scene::ToView;
     m_rcRender = SRect(ToView(m_rcBoundingBox.left, z, d.left), ToView(m_rcBoundingBox.top, z, d.top),
                        ToView(m_rcBoundingBox.right, z, d.left), ToView(m_rcBoundingBox.bottom, z, d.top));
 }
@@ -245,6 +244,7 @@ void SSceneObject::UpdateBoundingBoxByRenderRect()
     if (!m_pSceneGraph || m_fRenderZoom == 0.0f) return;
     const SRect& d = m_pSceneGraph->GetBackGroundDrawRect();
     const float z = m_fRenderZoom;
+    using kestrune::scene::ToPage;
     m_rcBoundingBox = SRect(ToPage(m_rcRender.left, d.left, z), ToPage(m_rcRender.top, d.top, z),
                             ToPage(m_rcRender.right, d.left, z), ToPage(m_rcRender.bottom, d.top, z));
 }
@@ -269,6 +269,9 @@ void SSceneObject::SetCenterPoint(SPoint centre)
 bool SSceneObject::RestoreRatio()
 {
     if (m_rcRender.IsRectEmpty() && m_pSceneGraph) CheckUpdateRenderRect(m_pSceneGraph->GetZoomRatio());
+    // Without a picture (or a box) there are no proportions to restore: fitting into
+    // nothing would leave a box that can no longer be hit or selected.
+    if (GetImageWidth() <= 0 || GetImageHeight() <= 0 || m_rcRender.IsRectEmpty()) return false;
     const SPoint corner = m_rcRender.TopLeft();
     SRect fitted = ZoomRect(SRect(0, 0, GetImageWidth(), GetImageHeight()), m_rcRender);
     fitted.OffsetRect(SaturateToInt(std::int64_t(corner.x) - fitted.left),

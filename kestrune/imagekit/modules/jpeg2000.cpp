@@ -440,7 +440,7 @@ public:
 
     bool encode(const QImage& image, const EncodeOptions& options, QByteArray& out, QString& error) const override
     {
-        const bool alpha = image.hasAlphaChannel();
+        const bool alpha = HasTransparency(image);
         const QImage src = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         const int w = src.width(), h = src.height();
         const int n = alpha ? 4 : 3;

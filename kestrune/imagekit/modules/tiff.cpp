@@ -417,7 +417,7 @@ public:
             error = QStringLiteral("no picture to write");
             return false;
         }
-        const bool alpha = source.hasAlphaChannel();
+        const bool alpha = HasTransparency(source);
         const QImage image = source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         if (image.isNull()) {
             error = QStringLiteral("out of memory");

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class IniTest : public ::testing::Test {
@@ -48,10 +50,10 @@ TEST_F(IniTest, Lookups)
         const char16_t* expected;
     };
     // The section and keys match without regard to case; the first key wins; the value
-    // is the whole rest of the line, spaces, backslashes and "=" included.
+    // is the rest of the line without the blanks around it, backslashes and "=" included.
     const Case cases[] = {
-        {"LastPath", u" C:\\Photos\\a=b "},
-        {"LASTPATH", u" C:\\Photos\\a=b "},
+        {"LastPath", u"C:\\Photos\\a=b"},
+        {"LASTPATH", u"C:\\Photos\\a=b"},
         {"Empty", u""},
         {"NoEquals", u"default"},
         {"Late", u"default"},
@@ -61,6 +63,28 @@ TEST_F(IniTest, Lookups)
         EXPECT_EQ(ini.GetString(QString::fromLatin1(c.key), QStringLiteral("default")), QString::fromUtf16(c.expected)) << c.key;
     EXPECT_EQ(ini.GetString(QStringLiteral("Missing")), QString());
     EXPECT_EQ(CIni(Path(), QStringLiteral("Other")).GetString(QStringLiteral("LastPath")), QStringLiteral("other section"));
+}
+
+TEST_F(IniTest, BlanksAroundKeysAndValuesAreNotTheirs)
+{
+    Put("[Photo]\n"
+        "DefaultBoarderName = SZ078_L\n"
+        "\tShadow\t=\t 12 \t\r\n"
+        "Inner = a  b \n");
+    const CIni ini(Path(), QStringLiteral("Photo"));
+    EXPECT_EQ(ini.GetString(QStringLiteral("DefaultBoarderName")), QStringLiteral("SZ078_L"));
+    EXPECT_EQ(ini.GetString(QStringLiteral("Shadow")), QStringLiteral("12"));
+    EXPECT_EQ(ini.GetInt(QStringLiteral("Shadow"), 0), 12);
+    EXPECT_EQ(ini.GetString(QStringLiteral("Inner")), QStringLiteral("a  b"));
+}
+
+TEST_F(IniTest, AFifoIsNeverOpened)
+{
+    // Opening a FIFO for reading waits for a writer that never comes.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path()).constData(), 0600), 0);
+    CIni ini(Path(), QStringLiteral("General"));
+    EXPECT_EQ(ini.GetString(QStringLiteral("Key"), QStringLiteral("default")), QStringLiteral("default"));
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("Key"), QStringLiteral("value")));
 }
 
 TEST_F(IniTest, LineEndingsByteOrderMarkAndUtf8)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -94,6 +97,47 @@ TEST_F(CommaLocale, ParsingIgnoresTheProcessLocale)
         bool ok = !c.ok;
         EXPECT_EQ(ParseDouble(QStringView(c.text), &ok), c.value) << QString::fromUtf16(c.text).toStdString();
         EXPECT_EQ(ok, c.ok) << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
+TEST(Numeric, ParseDoubleOutOfRangeAndHexadecimalAsStrtod)
+{
+    // Beyond the range strtod gives infinity, below it 0, wherever the exponent stands:
+    // in digits before or after the point, or in an exponent part.
+    const std::u16string tinyDigits = u"0." + std::u16string(400, u'0') + u"1";
+    const std::u16string hugeDigits = u"1" + std::u16string(400, u'0');
+    const std::u16string tinyByBoth = u"0." + std::u16string(200, u'0') + u"1e-200";
+    const std::u16string backInRange = u"0." + std::u16string(400, u'0') + u"1e400";
+    struct Case {
+        std::u16string text;
+        double value;
+        bool ok;
+    };
+    const Case cases[] = {
+        {tinyDigits, 0.0, true},
+        {u"-" + tinyDigits, -0.0, true},
+        {hugeDigits, INFINITY, true},
+        {u"-" + hugeDigits, -INFINITY, true},
+        {tinyByBoth, 0.0, true},
+        {backInRange, 0.1, true},
+        {u"1e-999", 0.0, true},
+        {u"0.00001e999", INFINITY, true},
+        {u"0x10", 16.0, true},
+        {u"0x1p3", 8.0, true},
+        {u"-0X.8", -0.5, true},
+        {u"0x1.8P1xyz", 3.0, true},
+        {u"0x1p-5000", 0.0, true},
+        {u"0x1p5000", INFINITY, true},
+        {u"0x", 0.0, true},   // the "0" only, as strtod reads it
+        {u"0xg", 0.0, true},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromStdU16String(c.text);
+        bool ok = !c.ok;
+        const double value = ParseDouble(text, &ok);
+        EXPECT_EQ(value, c.value) << text.left(40).toStdString();
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << text.left(40).toStdString();
+        EXPECT_EQ(ok, c.ok) << text.left(40).toStdString();
     }
 }
 

@@ -59,6 +59,31 @@ TEST(RandomGen, RangesAndReals)
     EXPECT_EQ(full.randI(INT_MIN, INT_MAX), static_cast<int>(static_cast<unsigned>(INT_MIN) + 16807u));
 }
 
+TEST(RandomGen, RealsStayBelowOne)
+{
+    // Raw values from 2^31 - 64 round to 2^31 as floats.
+    MRandomLCG g(739806647);
+    const unsigned raw = MRandomLCG(739806647).randI();
+    ASSERT_GE(raw, 2147483648u - 64u);
+    const float f = g.randF();
+    EXPECT_LT(f, 1.0f);
+    EXPECT_GT(f, 0.99f);
+
+    // Seeds of 2^31 and above are negative seeds: every value stays in [0, 1) all the same.
+    const unsigned savedSeed = gRandGenSeed;
+    const int savedState = gRandGen.getSeed();
+    for (unsigned seed : {2147483648u, 2147483649u, 3000000000u, 4294967295u}) {
+        MRandomLCG::setGlobalRandSeed(seed);
+        for (int i = 0; i < 1000; ++i) {
+            const float v = gRandGen.randF();
+            ASSERT_GE(v, 0.0f) << seed << " draw " << i;
+            ASSERT_LT(v, 1.0f) << seed << " draw " << i;
+        }
+    }
+    gRandGenSeed = savedSeed;
+    gRandGen.setSeed(savedState);
+}
+
 TEST(RandomGen, NegativeSeedsStayDefined)
 {
     // Under the sanitizers a 32-bit product would be reported as overflow.

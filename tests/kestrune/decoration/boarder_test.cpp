@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include <sys/stat.h>
+
 namespace {
 
 class FrameLibrary : public ::testing::Test {
@@ -431,7 +435,67 @@ TEST_F(FrameLibrary, RefreshAddsTheFlatFramesFolderInTitleOrder)
     EXPECT_EQ(m->GetComplexBoarder(QStringLiteral("a"))->MarginBottom, 4);
 }
 
+TEST_F(FrameLibrary, CompanionsMatchWithoutRegardToCase)
+{
+    // A pack made where file names ignore case: "Foo.png" with "Foo.JPG" and "Foo.FRM".
+    Picture(QStringLiteral("frame/Foo.png"), 400, 300);
+    Picture(QStringLiteral("frame/Foo.JPG"), 40, 30, Qt::white);
+    Text(QStringLiteral("frame/Foo.FRM"),
+         "<ComplexBoarder MarginLeft=\"5\" MarginRight=\"6\" MarginTop=\"7\" MarginBottom=\"8\" />\n");
+    // The exact name wins where both are there.
+    Picture(QStringLiteral("frame/Bar.png"), 400, 300);
+    Picture(QStringLiteral("frame/Bar.jpg"), 40, 30, Qt::white);
+    Picture(QStringLiteral("frame/Bar.Jpg"), 40, 30, Qt::white);
+
+    BoarderManager* m = BoarderManager::GetInstance();
+    const SComplexBoarder* foo = m->GetComplexBoarder(QStringLiteral("Foo"));
+    ASSERT_NE(foo, nullptr);
+    EXPECT_EQ(foo->GetMaskPath(), Path(QStringLiteral("frame/Foo.JPG")));
+    EXPECT_EQ((std::array<int, 4>{foo->MarginLeft, foo->MarginRight, foo->MarginTop, foo->MarginBottom}),
+              (std::array<int, 4>{5, 6, 7, 8}));
+    const SComplexBoarder* bar = m->GetComplexBoarder(QStringLiteral("Bar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetMaskPath(), Path(QStringLiteral("frame/Bar.jpg")));
+}
+
+TEST_F(FrameLibrary, FifosAreNeverOpened)
+{
+    // Opening a FIFO for reading waits for a writer that never comes.
+    QDir().mkpath(Path(QStringLiteral("frame")));
+    Picture(QStringLiteral("frame/x.png"), 40, 30);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("frame/x.frm"))).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("frame/x.jpg"))).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("frame/pipe.png"))).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("frames.xml"))).constData(), 0600), 0);
+
+    testsupport::MessageCapture messages;
+    BoarderManager* m = BoarderManager::GetInstance();
+    ASSERT_EQ(m->GetComplexBoarderCount(), 1);
+    EXPECT_TRUE(m->GetComplexBoarder(QStringLiteral("x"))->GetMaskPath().isEmpty());
+    SComplexBoarder direct(QStringLiteral("direct"), Path(QStringLiteral("frame/x.png")), QString(), QString());
+    EXPECT_FALSE(kestrune::LoadComplexBoarder(&direct, Path(QStringLiteral("frame/x.frm"))));
+    SFrameBoarder nine(QStringLiteral("nine"));
+    EXPECT_FALSE(kestrune::LoadFrameBoarder(&nine, Path(QStringLiteral("frames.xml"))));
+}
+
 class NinePieceFrame : public FrameLibrary {};
+
+TEST_F(NinePieceFrame, CellSumsDoNotOverflow)
+{
+    // Spaces come from description files as any int.
+    SFrameBoarder frame(QStringLiteral("f"));
+    frame.Space0 = INT_MAX;
+    frame.Space1 = INT_MIN;
+    frame.Space2 = INT_MAX;
+    frame.Space3 = INT_MIN;
+    const SRect centre = frame.GetCellRect(4, SRect(10, 10, 100, 100));
+    EXPECT_EQ(centre, SRect(INT_MAX, INT_MAX, INT_MAX, INT_MAX));
+    frame.Space2 = 3;
+    frame.Space0 = 4;
+    frame.Space3 = 5;
+    frame.Space1 = 6;
+    EXPECT_EQ(frame.GetCellRect(4, SRect(10, 10, 100, 100)), SRect(13, 14, 95, 94));
+}
 
 TEST_F(NinePieceFrame, SavedFileReadsBack)
 {

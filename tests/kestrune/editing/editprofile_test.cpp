@@ -123,6 +123,24 @@ TEST_F(EditProfileTest, CopyKeepsOnlyTheLastCopy)
     EXPECT_EQ(PayloadOf(profile->GetCopyObject()), 22);
 }
 
+TEST_F(EditProfileTest, ASlotsOwnObjectCanBeCopiedIntoIt)
+{
+    // The copy is made before the old one goes: the argument may be that old one.
+    EditProfile* profile = EditProfile::GetInstance();
+    CountedObject source(2, 42), temp(0, 7);
+    profile->CopySceneObject(&source);
+    profile->CopySceneObject(profile->GetCopyObject());
+    ASSERT_NE(profile->GetCopyObject(), nullptr);
+    EXPECT_EQ(PayloadOf(profile->GetCopyObject()), 42);
+    EXPECT_EQ(profile->GetCopyObject()->GetObjectType(), 2);
+
+    profile->CopyEditStoreTempObject(&temp);
+    profile->CopyEditStoreTempObject(profile->GetEditStoreTempObject());
+    ASSERT_NE(profile->GetEditStoreTempObject(), nullptr);
+    EXPECT_EQ(PayloadOf(profile->GetEditStoreTempObject()), 7);
+    EXPECT_EQ(CountedObject::s_live, 4);
+}
+
 TEST_F(EditProfileTest, KindsWithoutAClassLeaveTheSlotEmpty)
 {
     struct Case {

@@ -119,6 +119,35 @@ TEST(ImageKit, HugeHeadersAreRefusedBeforeAllocation)
     EXPECT_TRUE(DecodeImageData(Probe(4, 4, 1), small).ok());
 }
 
+TEST(ImageKit, WritersStoreAlphaOnlyWhereSomePixelIsNotOpaque)
+{
+    // One rule for every writer that can hold alpha: an alpha channel opaque everywhere
+    // is dropped, any translucent pixel keeps it.
+    QImage opaque(6, 4, QImage::Format_ARGB32);
+    opaque.fill(qRgba(10, 120, 200, 255));
+    QImage translucent = opaque;
+    translucent.setPixel(2, 1, qRgba(10, 120, 200, 77));
+    for (ImageType type : {ImageType::Bmp, ImageType::Tga, ImageType::Png, ImageType::Ras, ImageType::Tif, ImageType::Jp2}) {
+        SCOPED_TRACE(ImageTypeName(type).toStdString());
+        EncodeOptions lossless;
+        lossless.quality = 100;
+        QByteArray plain, withAlpha;
+        ASSERT_TRUE(EncodeImageData(opaque, type, plain, lossless));
+        ASSERT_TRUE(EncodeImageData(translucent, type, withAlpha, lossless));
+        EXPECT_LT(plain.size(), withAlpha.size());
+        const DecodeResult a = DecodeImageData(plain);
+        const DecodeResult b = DecodeImageData(withAlpha);
+        ASSERT_TRUE(a.ok()) << qPrintable(a.error);
+        ASSERT_TRUE(b.ok()) << qPrintable(b.error);
+        EXPECT_EQ(a.image.format(), QImage::Format_RGB32);
+        EXPECT_EQ(b.image.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(qAlpha(b.image.pixel(2, 1)), 77);
+    }
+    EXPECT_FALSE(imagekit::HasTransparency(QImage(2, 2, QImage::Format_RGB32)));
+    EXPECT_EQ(imagekit::Luma(qRgb(255, 255, 255)), 255);
+    EXPECT_EQ(imagekit::Luma(qRgb(255, 0, 0)), 76);
+}
+
 TEST(ImageKit, ErrorsNameFileAndType)
 {
     const DecodeResult truncated = DecodeImageData(QByteArray("PROBE\x02"), {}, QStringLiteral("t.probe"));

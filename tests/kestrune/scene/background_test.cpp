@@ -133,7 +133,8 @@ TEST(PageSize, NoResolutionOrUnknownUnitLeavesTheDerivedSizes)
     struct Case {
         int dpi, unit;
     };
-    const Case cases[] = {{0, 0}, {0, 1}, {0, 2}, {-300, 0}, {-300, 1}, {300, 3}, {300, -1}};
+    // A pixel page is the exception: see PixelPagesNeedNoResolution.
+    const Case cases[] = {{0, 1}, {0, 2}, {-300, 1}, {300, 3}, {300, -1}};
     for (const Case& c : cases) {
         SCollagePageSize p = Page(100, 50, SCollagePageSize::Inch, 300);
         const SCollagePageSize before = p;
@@ -145,6 +146,26 @@ TEST(PageSize, NoResolutionOrUnknownUnitLeavesTheDerivedSizes)
         EXPECT_EQ(p.m_MMSize, before.m_MMSize);
         EXPECT_EQ(p.m_InchSize, before.m_InchSize);
     }
+}
+
+TEST(PageSize, PixelPagesNeedNoResolution)
+{
+    // The absent "BackgroundDPI" reads 0, and a scene may say BackDPI="0": the page still
+    // has its pixels, and no length.
+    for (int dpi : {0, -300}) {
+        SCollagePageSize p = Page(100, 50, SCollagePageSize::Inch, 300);
+        p.m_iDPI = dpi;
+        p.m_iUnitType = SCollagePageSize::Pixel;
+        p.SetSize(1920, 1080);
+        EXPECT_EQ(p.m_ActualSize, (SSizeF{1920, 1080})) << dpi;
+        EXPECT_EQ(p.m_MMSize, (SSizeF{0, 0})) << dpi;
+        EXPECT_EQ(p.m_InchSize, (SSizeF{0, 0})) << dpi;
+        EXPECT_EQ(p.GetSizeByUnit(), (SSizeF{1920, 1080})) << dpi;
+    }
+    SCollagePageSize wallpaper;
+    wallpaper.m_iDPI = 0;
+    wallpaper.SetWallpaperSize(800, 600);
+    EXPECT_EQ(wallpaper.m_ActualSize, (SSizeF{800, 600}));
 }
 
 TEST(PageSize, LandscapeSwapsOnlyOnAChange)

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,7 +213,6 @@ TEST_F(SceneGraphTest, CreateSelectsTheNewTopObject)
     SSceneObject* first = graph.CreateSceneObject(QStringLiteral("NULL"), rect, 1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(rect, SRect(40, 40, 200, 200));
-    EXPECT_TRUE(Modified());
     SRect other(0, 0, 50, 50);
     SSceneObject* second = graph.CreateSceneObject(QStringLiteral("NULL"), other, 1);
     EXPECT_TRUE(second->IsSelected());
@@ -760,7 +760,6 @@ TEST_F(SceneGraphTest, ZoomAllScalesOriginAndSizeApart)
     graph.ZoomAllSceneObject(1.5f, 1.5f);
     // Width and height are scaled by themselves: not (4, 4, 9, 12).
     EXPECT_EQ(object->GetBoundingBox(), SRect(4, 4, 8, 11));
-    EXPECT_TRUE(Modified());
 }
 
 // Three boxes on a 1000 x 500 page.
@@ -789,7 +788,6 @@ TEST_F(SceneGraphTest, ChangingThePageSizeZoomsEveryBox)
         EXPECT_EQ(graph.GetSceneGraphHeight(), 1000);
         EXPECT_TRUE(graph.GetPageObject()->m_bLandscape);
         EXPECT_TRUE(graph.GetPageObject()->m_strDescription.isEmpty());
-        EXPECT_TRUE(Modified());
     }
     {
         SceneGraph graph;
@@ -887,7 +885,6 @@ TEST_F(SceneGraphTest, ChangeBackImageShowsALoadedPicture)
         if (row.result) {
             EXPECT_EQ(graph.GetBackground().GetImagePath(), picture);
             EXPECT_EQ(graph.GetBackground().GetImageWidth(), 30);
-            EXPECT_TRUE(Modified());
         }
     }
     // Upper-case extensions are known too.
@@ -895,6 +892,123 @@ TEST_F(SceneGraphTest, ChangeBackImageShowsALoadedPicture)
     const QString upper = m_program.filePath(QStringLiteral("BACK.PNG"));
     ASSERT_TRUE(QFile::copy(picture, upper));
     EXPECT_TRUE(graph.ChangeBackImage(upper));
+}
+
+TEST_F(SceneGraphTest, OnlyTheListedEditsAndUserCommandsMarkTheScene)
+{
+    // Loaders, previews and undo build scenes through these: they never mark the scene;
+    // the command that acts for the user marks it. Moves, resizes, rotations, fitting to
+    // the page, deletion, pasting and the drawing order mark it themselves.
+    const QString picture = Picture(QStringLiteral("back.png"), 30, 20);
+    STextObject existing(nullptr);
+    existing.SetBoundingBox(SRect(1, 2, 30, 40));
+    struct Row {
+        const char* what;
+        std::function<void(SceneGraph&, SSceneObject*)> op;
+        bool marks;
+    };
+    const Row rows[] = {
+        {"create", [](SceneGraph& g, SSceneObject*) { SRect r(0, 0, 9, 9); g.CreateSceneObject(QStringLiteral("NULL"), r, 1); }, false},
+        {"add existing", [&](SceneGraph& g, SSceneObject*) { g.AddExistSceneObject(&existing); }, false},
+        {"background picture", [&](SceneGraph& g, SSceneObject*) { g.ChangeBackImage(picture); }, false},
+        {"background size", [](SceneGraph& g, SSceneObject*) { g.ResizBackGround(); }, false},
+        {"zoom all", [](SceneGraph& g, SSceneObject*) { g.ZoomAllSceneObject(2.0f, 2.0f); }, false},
+        {"page size", [](SceneGraph& g, SSceneObject*) { g.ZoomTemplateFitCurPage(2000, 1000, SCollagePageSize::Pixel); }, false},
+        {"orientation", [](SceneGraph& g, SSceneObject*) { g.ZoomTemplateFitCurPage_Landscape(false); }, false},
+        {"auto crop", [](SceneGraph& g, SSceneObject*) { g.AutoCropAllPhotos(); }, false},
+        {"move", [](SceneGraph& g, SSceneObject* o) { g.MoveSceneObjcet(o, 5, 0); }, true},
+        {"drag", [](SceneGraph& g, SSceneObject* o) { g.MoveSceneObjcet(o, SPoint(0, 0), SPoint(150, 150)); }, true},
+        {"resize", [](SceneGraph& g, SSceneObject* o) { g.ResizeSceneObjcet(o, SRect(100, 100, 300, 300), false); }, true},
+        {"rotate", [](SceneGraph& g, SSceneObject* o) { g.RotateSceneObjcet(o, 30); }, true},
+        {"fit page", [](SceneGraph& g, SSceneObject* o) { g.MakePhotoFitPage(o); }, true},
+        {"delete", [](SceneGraph& g, SSceneObject* o) { g.DeleteSceneObject(o); }, true},
+        {"paste", [&](SceneGraph& g, SSceneObject*) { g.PasteSceneObject(&existing); }, true},
+        {"to bottom", [](SceneGraph& g, SSceneObject* o) { g.SendToBottom(o); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SceneGraph graph;
+        PlacePage(graph);
+        Add(graph, 1, SRect(0, 0, 10, 10));
+        SSceneObject* object = Add(graph, 0, SRect(100, 100, 200, 200));
+        ClearModified();
+        row.op(graph, object);
+        EXPECT_EQ(Modified(), row.marks);
+    }
+}
+
+TEST_F(SceneGraphTest, EditsOfAnObjectNotYetDrawnAreKept)
+{
+    // Created and never drawn: no render rect yet at this zoom.
+    SceneGraph graph;
+    graph.GetPageObject()->SetWallpaperSize(1000, 500);
+    graph.CalculateDrawRect(SRect(0, 0, 1000, 500), 1.0f);
+    SRect box(100, 100, 200, 200);
+    SSceneObject* moved = graph.CreateSceneObject(QStringLiteral("NULL"), box, 1);
+    SRect other(100, 100, 200, 200);
+    SSceneObject* fitted = graph.CreateSceneObject(QStringLiteral("NULL"), other, 1);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(fitted, nullptr);
+    ASSERT_EQ(moved->GetRenderRect(), SRect());
+
+    graph.MoveSceneObjcet(moved, 10, 5);
+    EXPECT_EQ(moved->GetBoundingBox(), SRect(110, 105, 210, 205));
+    graph.ResizeSceneObjcet(moved, SRect(110, 105, 310, 155), false);
+    EXPECT_EQ(moved->GetBoundingBox(), SRect(110, 105, 310, 155));
+    graph.MakePhotoFitPage(fitted);
+    EXPECT_EQ(fitted->GetBoundingBox(), SRect(0, 0, 1000, 500));
+
+    // Without a zoom there is no view to edit in: nothing changes, nothing is marked.
+    graph.SetZoomRatio(0.0f);
+    ClearModified();
+    graph.MoveSceneObjcet(moved, 10, 5);
+    graph.MakePhotoFitPage(moved);
+    EXPECT_EQ(moved->GetBoundingBox(), SRect(110, 105, 310, 155));
+    EXPECT_FALSE(Modified());
+}
+
+TEST_F(SceneGraphTest, ZeroEditsChangeNothing)
+{
+    // At zooms whose view edges truncate, rebuilding the box from the view would move it.
+    for (float zoom : {0.6f, 2.0f / 3.0f, 0.37f, 1.0f, 1.5f}) {
+        for (const SRect& box : {SRect(101, 53, 257, 199), SRect(7, 333, 20, 347), SRect(0, 0, 999, 499)}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << " box " << box.left << "," << box.top);
+            SceneGraph graph;
+            graph.GetPageObject()->SetWallpaperSize(1000, 500);
+            graph.CalculateDrawRect(SRect(0, 0, 1000, 500), zoom);
+            SRect rect = box;
+            SSceneObject* object = graph.CreateSceneObject(QStringLiteral("NULL"), rect, 1);
+            const SRect view = graph.GetPhotoDrawRect(object);
+            ClearModified();
+            graph.MoveSceneObjcet(object, SPoint(3, 4), SPoint(view.left + 3, view.top + 4));
+            graph.MoveSceneObjcet(object, 0, 0);
+            graph.ResizeSceneObjcet(object, view, true);
+            graph.RotateSceneObjcet(object, 0);
+            EXPECT_EQ(object->GetBoundingBox(), box);
+            EXPECT_EQ(object->GetRenderRect(), view);
+            EXPECT_FALSE(Modified());
+        }
+    }
+}
+
+TEST_F(SceneGraphTest, FittingIntoNoPictureKeepsTheBox)
+{
+    SceneGraph graph;
+    PlacePage(graph);
+    // A text box has no picture: nothing to take proportions from.
+    SSceneObject* text = Add(graph, 1, SRect(10, 20, 110, 70));
+    ClearModified();
+    EXPECT_FALSE(text->RestoreRatio());
+    EXPECT_EQ(text->GetBoundingBox(), SRect(10, 20, 110, 70));
+    EXPECT_FALSE(Modified());
+
+    // A lazily loaded photo whose file and blank photo are both missing keeps its slot.
+    graph.SetLazyLoad(true);
+    SRect slot(30, 40, 230, 140);
+    SSceneObject* photo = graph.CreateSceneObject(m_program.filePath(QStringLiteral("missing.png")), slot, 0);
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->GetBoundingBox(), SRect(30, 40, 230, 140));
+    EXPECT_EQ(graph.GetPtInObject(SPoint(100, 100)), photo);
 }
 
 TEST_F(SceneGraphTest, FileEntryPointsAnswerFalseAndChangeNothing)
@@ -953,12 +1067,13 @@ TEST_F(SceneGraphTest, NewClearsTheSceneAndTheModifiedFlag)
     SceneGraph graph;
     Add(graph, 1, SRect(0, 0, 10, 10));
     Add(graph, 0, SRect(0, 0, 10, 10));
-    ASSERT_TRUE(Modified());
+    EditProfile::GetInstance()->SetModifyFlag(true);
     EXPECT_TRUE(graph.New());
     EXPECT_EQ(graph.GetSceneObjectCount(), 0);
     EXPECT_FALSE(Modified());
 
     Add(graph, 1, SRect(0, 0, 10, 10));
+    EditProfile::GetInstance()->SetModifyFlag(true);
     graph.Init(nullptr, nullptr);
     EXPECT_EQ(graph.GetSceneObjectCount(), 0);
     EXPECT_FALSE(Modified());

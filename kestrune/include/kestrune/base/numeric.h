@@ -34,7 +34,8 @@ KESTRUNE_EXPORT QString FormatGeneral(double v, int precision = 6);
 // is ignored), but saturates instead of overflowing. ok is false when no digit was read.
 KESTRUNE_EXPORT int ParseInt(QStringView s, bool* ok = nullptr);
 // Reads a leading real as strtod does in the C locale ("1.5e3", "-.5", "inf");
-// 0 and ok = false when there is no number.
+// 0 and ok = false when there is no number. Hexadecimal ("0x1p3") as strtod reads it;
+// values beyond the range give infinity, those below it 0.
 KESTRUNE_EXPORT double ParseDouble(QStringView s, bool* ok = nullptr);
 
 } // namespace kestrune

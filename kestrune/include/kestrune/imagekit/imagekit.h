@@ -68,7 +68,8 @@ struct DecodeResult {
 };
 
 struct EncodeOptions {
-    int quality = 90;  // 1..100 for JPEG, JPEG 2000
+    int quality = 90;     // 1..100 for JPEG, JPEG 2000
+    bool cursor = false;  // ICO: a cursor (hot spot 0,0); EncodeImageFile sets it for ".cur"
 };
 
 // Pixel limit of every decoder; the default is 256 megapixels.

@@ -186,7 +186,7 @@ private:
     void MoveEntry(int from, int to);
     // A new object of the source's kind for this scene graph, assigned from it; null
     // for an unknown kind. The kinds are asked photo first, then clipart or text.
-    std::unique_ptr<SSceneObject> MakeCopyOf(SSceneObject* source, bool clipartBeforeText);
+
     // The topmost object whose rotated outline holds point, photos only when asked.
     SSceneObject* FindObjectAt(SPoint point, bool photosOnly);
     // The object may snap, and others may snap to it.
@@ -194,6 +194,12 @@ private:
     // Zoom ratio of one direction from an old to a new page size; 1 for an old size of 0.
     static float PageRatio(double newSize, int oldSize);
     static void MarkModified();
+    // Brings the object's render rect up to date for an edit; false when there is no
+    // view to edit in.
+    bool PrepareEdit(SSceneObject* object);
+    // Derives the bounding box after an edit of the render rect; false (and nothing
+    // derived) when the edit left the render rect as it was.
+    bool CommitRenderRect(SSceneObject* object, const SRect& before);
 
     ERenderMode m_eRenderMode = RenderEdit;
     Background m_Background;

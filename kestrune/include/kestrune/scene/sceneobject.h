@@ -94,6 +94,9 @@ public:
     // A default-constructed object of the same kind, assigned from this one. Each kind
     // overrides it with its own class.
     virtual std::unique_ptr<SSceneObject> CloneSceneObject() const;
+    // The one way objects are copied (clipboard, undo records, scene graph copies): a
+    // photo, text box or clipart object cloned; null for null or any other kind.
+    static std::unique_ptr<SSceneObject> CopyOf(const SSceneObject* source);
 
     quint32 GetUniqueId() const { return m_uUniqueId; }
     // A pasted copy must differ from its source.
