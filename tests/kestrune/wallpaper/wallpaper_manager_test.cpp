@@ -222,10 +222,10 @@ TEST(ToolDesktops, ArgumentListsForEveryStyle)
         auto runner = std::make_shared<FakeRunner>();
         runner->setHandler([](const FakeRunner::Call&) { return FakeRunner::Success("ok\n"); });
         QString error;
-        ASSERT_TRUE(CreateToolBackend(DesktopKind::Lxqt, runner)->SetWallpaper(plain, styles[i], error));
-        ASSERT_TRUE(CreateToolBackend(DesktopKind::Lxde, runner)->SetWallpaper(plain, styles[i], error));
-        ASSERT_TRUE(CreateToolBackend(DesktopKind::Sway, runner)->SetWallpaper(plain, styles[i], error));
-        ASSERT_TRUE(CreateToolBackend(DesktopKind::Hyprland, runner)->SetWallpaper(plain, styles[i], error)) << error.toStdString();
+        ASSERT_TRUE(CreateFileManagerBackend(DesktopKind::Lxqt, runner)->SetWallpaper(plain, styles[i], error));
+        ASSERT_TRUE(CreateFileManagerBackend(DesktopKind::Lxde, runner)->SetWallpaper(plain, styles[i], error));
+        ASSERT_TRUE(CreateCompositorBackend(DesktopKind::Sway, runner)->SetWallpaper(plain, styles[i], error));
+        ASSERT_TRUE(CreateCompositorBackend(DesktopKind::Hyprland, runner)->SetWallpaper(plain, styles[i], error)) << error.toStdString();
         const QString hyprPrefix = i == 0 ? QStringLiteral("contain:") : i == 1 ? QStringLiteral("tile:") : QString();
         const QList<FakeRunner::Call> expected = {
             {QStringLiteral("pcmanfm-qt"), {QStringLiteral("--set-wallpaper"), plain, QStringLiteral("--wallpaper-mode"), mode}},
@@ -254,7 +254,7 @@ TEST(ToolDesktops, ReparsingToolsGetAPlainLink)
     const QString second = Touch(folder + QStringLiteral("/three four.png"));
     auto runner = std::make_shared<FakeRunner>();
     runner->setHandler([](const FakeRunner::Call&) { return FakeRunner::Success("ok"); });
-    auto sway = CreateToolBackend(DesktopKind::Sway, runner);
+    auto sway = CreateCompositorBackend(DesktopKind::Sway, runner);
     QString error;
     ASSERT_TRUE(sway->SetWallpaper(first, WallpaperStyle::Tile, error)) << error.toStdString();
     ASSERT_TRUE(sway->SetWallpaper(second, WallpaperStyle::Tile, error)) << error.toStdString();
@@ -284,10 +284,10 @@ TEST(ToolDesktops, FailuresAreReported)
         return o;
     });
     QString error;
-    EXPECT_FALSE(CreateToolBackend(DesktopKind::Sway, runner)->SetWallpaper(QStringLiteral("/p.jpg"), WallpaperStyle::Center, error));
+    EXPECT_FALSE(CreateCompositorBackend(DesktopKind::Sway, runner)->SetWallpaper(QStringLiteral("/p.jpg"), WallpaperStyle::Center, error));
     EXPECT_TRUE(error.contains(QStringLiteral("no output named"))) << error.toStdString();
     runner->setHandler([](const FakeRunner::Call&) { return FakeRunner::Success("wallpaper failed (not preloaded)"); });
-    EXPECT_FALSE(CreateToolBackend(DesktopKind::Hyprland, runner)->SetWallpaper(QStringLiteral("/p.jpg"), WallpaperStyle::Center, error));
+    EXPECT_FALSE(CreateCompositorBackend(DesktopKind::Hyprland, runner)->SetWallpaper(QStringLiteral("/p.jpg"), WallpaperStyle::Center, error));
     EXPECT_TRUE(error.contains(QStringLiteral("not preloaded"))) << error.toStdString();
 }
 
@@ -350,6 +350,37 @@ TEST_F(CommandTest, AMissingFileOrNoDesktopExitWithOne)
     EXPECT_EQ(run({file, QStringLiteral("--style"), QStringLiteral("tile")}), 1);
     EXPECT_EQ(CRegistry::GetRegString(kRegKeyDesktop, QStringLiteral("TileWallpaper"), {}), QStringLiteral("1"));
     EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A file that is no picture never reaches a desktop (which would show a plain colour
+// and report success): the content's first bytes decide, whatever the name says.
+TEST(WallPaperManagerContent, AFileThatIsNoPictureIsRefusedBeforeTheRoute)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("x.jpg"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("just some words, not a picture\n");
+    f.close();
+    auto log = std::make_shared<QList<desktoptest::RecordingBackend::Request>>();
+    WallPaperManager manager(std::make_unique<desktoptest::RecordingBackend>(log));
+    QString error;
+    EXPECT_FALSE(manager.ApplyWallPaper(text, 2, &error));
+    EXPECT_EQ(error, text + QStringLiteral(": unknown type: not a picture type this program reads"));
+    EXPECT_TRUE(manager.StartWallPaperChange(text, 2));
+    manager.WaitForChange();
+    EXPECT_TRUE(log->isEmpty());
+
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString named = dir.filePath(QStringLiteral("picture.txt"));  // a real picture under any name
+    ASSERT_TRUE(image.save(named, "PNG"));
+    EXPECT_TRUE(manager.ApplyWallPaper(named, 2, &error)) << error.toStdString();
+    EXPECT_EQ(log->size(), 1);
 }
 
 } // namespace
