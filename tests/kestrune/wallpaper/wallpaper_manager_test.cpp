@@ -23,10 +23,13 @@ using namespace kestrune::desktop;
 using desktoptest::FakeRunner;
 using desktoptest::RecordingBackend;
 
+// A real picture at the path (PNG content whatever the name): the manager checks the
+// content before any route sees the file.
 QString Touch(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) ? path : QString();
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    return image.save(path, "PNG") ? path : QString();
 }
 
 TEST(DesktopDetection, FromTheEnvironmentAndTheTools)
