@@ -64,6 +64,10 @@ protected:
         env.push_back(std::make_unique<testsupport::ScopedEnv>("XDG_CURRENT_DESKTOP", QByteArray(c.currentDesktop)));
         env.push_back(std::make_unique<testsupport::ScopedEnv>("GSETTINGS_BACKEND", std::nullopt));
         env.push_back(std::make_unique<testsupport::ScopedEnv>("QT_QPA_PLATFORM", QByteArray("xcb")));
+        // The components read their defaults and schemas from the system's folders
+        // (read only); what they write goes to the private home.
+        env.push_back(std::make_unique<testsupport::ScopedEnv>("XDG_DATA_DIRS", QByteArray("/usr/local/share:/usr/share")));
+        env.push_back(std::make_unique<testsupport::ScopedEnv>("XDG_CONFIG_DIRS", QByteArray("/etc/xdg")));
     }
     void TearDown() override
     {
@@ -80,6 +84,16 @@ protected:
     bool StartComponent(DesktopKind kind)
     {
         const Case& c = GetParam();
+        // What a window manager announces: xfdesktop draws per workspace and draws
+        // nothing until it knows them.
+        for (const char* property : {"_NET_NUMBER_OF_DESKTOPS", "_NET_CURRENT_DESKTOP"}) {
+            const QString name = QLatin1String(property);
+            if (!desktoptest::RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-f"), name, QStringLiteral("32c"),
+                                                                 QStringLiteral("-set"), name,
+                                                                 name.contains(QLatin1String("NUMBER")) ? QStringLiteral("1") : QStringLiteral("0")})) {
+                return false;
+            }
+        }
         component.setProgram(c.command.first());
         component.setArguments(c.command.mid(1));
         component.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -142,7 +156,10 @@ TEST_P(RealDesktopTest, TheComponentShowsThePicture)
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, RealDesktopTest,
-    ::testing::Values(Case{"lxqt", "LXQt", {QStringLiteral("pcmanfm-qt"), QStringLiteral("--desktop")}}),
+    ::testing::Values(Case{"xfce", "XFCE", {QStringLiteral("xfdesktop"), QStringLiteral("--disable-wm-check")}},
+                      Case{"lxde", "LXDE", {QStringLiteral("pcmanfm"), QStringLiteral("--desktop")}},
+                      Case{"lxqt", "LXQt", {QStringLiteral("pcmanfm-qt"), QStringLiteral("--desktop")}},
+                      Case{"mate", "MATE", {QStringLiteral("caja"), QStringLiteral("--force-desktop"), QStringLiteral("-n")}}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 } // namespace
