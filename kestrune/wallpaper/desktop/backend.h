@@ -70,6 +70,10 @@ std::unique_ptr<WallpaperBackend> CreateBackend(DesktopKind kind, std::shared_pt
 // Detection from the process environment and the settings, then the backend.
 std::unique_ptr<WallpaperBackend> CreateDefaultBackend(const DesktopContext& context);
 
+// Runs a desktop's tool; false with the runner's account of the failure.
+bool RunDesktopTool(platform::ProcessRunner& runner, const QString& program, const QStringList& args, QString& error,
+                    QByteArray* output = nullptr);
+
 // ---- the backends, for tests and hosts that choose ----
 
 // GNOME, Unity and Budgie (org.gnome.desktop.background), Cinnamon and MATE, over gsettings.

@@ -30,13 +30,7 @@ public:
 private:
     bool Run(const QString& program, const QStringList& args, QString& error, QByteArray* output = nullptr)
     {
-        const platform::ProcessOutcome r = m_runner->Run(program, args);
-        if (!r.ok()) {
-            error = r.describe(program);
-            return false;
-        }
-        if (output) *output = r.standardOutput;
-        return true;
+        return RunDesktopTool(*m_runner, program, args, error, output);
     }
 
     // hyprpaper has no plain centre: "contain" shows the whole picture, which is the

@@ -84,6 +84,18 @@ bool Usable(DesktopKind kind, const DesktopEnvironment& env, const std::function
 
 } // namespace
 
+bool RunDesktopTool(platform::ProcessRunner& runner, const QString& program, const QStringList& args, QString& error,
+                    QByteArray* output)
+{
+    const platform::ProcessOutcome r = runner.Run(program, args);
+    if (!r.ok()) {
+        error = r.describe(program);
+        return false;
+    }
+    if (output) *output = r.standardOutput;
+    return true;
+}
+
 QString DesktopKindName(DesktopKind kind)
 {
     for (const KindName& n : kNames) {
@@ -144,6 +156,10 @@ DesktopEnvironment DesktopEnvironment::FromProcess(const DesktopContext& context
 
 bool DrawingComponentRuns(DesktopKind kind)
 {
+#ifdef Q_OS_WIN
+    Q_UNUSED(kind);
+    return true;
+#else
     // The class names their desktop windows carry.
     QByteArray cls;
     switch (kind) {
@@ -154,6 +170,7 @@ bool DrawingComponentRuns(DesktopKind kind)
     default: return true;
     }
     return DesktopWindowClasses().contains(cls);
+#endif
 }
 
 DesktopKind DetectDesktop(const DesktopEnvironment& env, const std::function<bool(const QString&)>& hasProgram,

@@ -6,6 +6,7 @@
 #include "private_environment.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 
@@ -152,6 +153,28 @@ TEST_P(RealDesktopTest, TheComponentShowsThePicture)
     QRgb last = 0;
     EXPECT_TRUE(ScreenShows(5, 200, qRgb(220, 20, 30), &last)) << "corner shows " << std::hex << last;
     EXPECT_TRUE(ScreenShows(160, 120, qRgb(220, 20, 30), &last)) << "middle shows " << std::hex << last;
+}
+
+// pcmanfm-qt 1.2.1 shows a new placement but saves the one it started with: the
+// profile must read back (and start the next login with) the placement chosen.
+TEST_P(RealDesktopTest, LxqtKeepsThePlacementChosen)
+{
+    if (QLatin1String(GetParam().name) != QLatin1String("lxqt")) GTEST_SKIP() << "pcmanfm-qt's own fault";
+    ASSERT_TRUE(StartComponent(DesktopKind::Lxqt));
+    QImage red(64, 48, QImage::Format_RGB32);
+    red.fill(qRgb(220, 20, 30));
+    const QString picture = desktoptest::WriteKitPicture(red, home.home() + QStringLiteral("/red"));
+    auto backend = CreateBackend(DesktopKind::Lxqt, std::make_shared<kestrune::platform::QProcessRunner>());
+    const QString profile = home.configHome() + QStringLiteral("/pcmanfm-qt/default/settings.conf");
+    const std::pair<WallpaperStyle, const char*> steps[] = {
+        {WallpaperStyle::Center, "center"}, {WallpaperStyle::Tile, "tile"}, {WallpaperStyle::Stretch, "stretch"}};
+    for (const auto& [style, mode] : steps) {
+        QString error;
+        ASSERT_TRUE(backend->SetWallpaper(picture, style, error)) << error.toStdString();
+        QSettings settings(profile, QSettings::IniFormat);
+        EXPECT_EQ(settings.value(QStringLiteral("Desktop/WallpaperMode")).toString(), QLatin1String(mode));
+        EXPECT_EQ(settings.value(QStringLiteral("Desktop/Wallpaper")).toString(), picture);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
