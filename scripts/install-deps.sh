@@ -14,12 +14,17 @@ PACKAGES=(
   # XML
   libtinyxml2-dev
   # X11 root-window wallpaper
-  libx11-dev libxcb1-dev
+  libx11-dev libxcb1-dev libxcb-randr0-dev
+  # the desktop-tool tests add monitors to the private display
+  x11-xserver-utils
   # tests
   locales googletest libgtest-dev libgmock-dev xvfb xauth x11-utils
   # desktop services the wallpaper tests run privately: session bus, GSettings with
   # the GNOME, Cinnamon and MATE schemas, xfconf; gio launches the autostart entry
   dbus libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3
+  # the desktops' own wallpaper components, run on a private display by the real-desktop
+  # tests: XFCE, LXDE, LXQt, MATE and the GNOME flashback session
+  xfdesktop4 pcmanfm pcmanfm-qt caja gnome-flashback e2fsprogs
   # benchmarks
   libbenchmark-dev
 )

@@ -1,6 +1,7 @@
 // kestrune: the engine from the command line. "info" describes pictures,
 // "convert" converts between types (optionally fitted to a box, decoded at the
 // smallest sufficient scale), "wallpaper" sets the desktop wallpaper.
+#include "kestrune/base/utility.h"
 #include "kestrune/imagekit/imagekit.h"
 
 #include "kestrune_wallpaper.h"
@@ -175,13 +176,17 @@ int main(int argc, char** argv)
     qInstallMessageHandler(QuietHandler);
     // Our own arguments, read before the application object removes the ones Qt
     // claims for itself (it would take "--style").
+    // A name that is not valid UTF-8 still names its file.
     QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i) args << kestrune::PathForNativeName(QByteArray(argv[i]));
     int qtArgc = 1;
     if (!args.isEmpty() && NeedsGuiApplication(args.first(), args.mid(1))) {
-        // No window is ever shown.
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // No window is ever shown. Only our own application runs offscreen: the desktop
+        // tools we start must find the real display (pcmanfm-qt would start offscreen).
+        const bool forced = !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+        if (forced) qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(qtArgc, argv);
+        if (forced) qunsetenv("QT_QPA_PLATFORM");
         return Run(args);
     }
     QCoreApplication app(qtArgc, argv);

@@ -2,6 +2,7 @@
 #include "settings/autostart.h"
 
 #include "base/fileops.h"
+#include "base/xdgfolders.h"
 #include "settings/settingsstore.h"
 
 #include "kestrune/base/utility.h"
@@ -9,6 +10,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+
+#include <cerrno>
 
 namespace kestrune::platform {
 
@@ -163,25 +166,40 @@ QString LogonProgramPath()
 
 namespace {
 
-QString ConfigFolder(LogonScope scope)
+const QString kEntryName = QStringLiteral("/autostart/Wendlow.desktop");
+
+// A system entry this user may not remove: the rules' way to switch it off for one user.
+const QByteArray kHiddenEntry = "[Desktop Entry]\nType=Application\nName=Wendlow\nHidden=true\n";
+
+bool IsPermissionError(const SystemError& e)
 {
-    if (scope == LogonScope::ThisUser) {
-        const QString config = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
-        if (QDir::isAbsolutePath(config)) return QDir::cleanPath(config);
-        return QFile::decodeName(qgetenv("HOME")) + QStringLiteral("/.config");
+    return e.code == EACCES || e.code == EPERM || e.code == EROFS;
+}
+
+// The system entries that exist, in every folder of $XDG_CONFIG_DIRS (a session may
+// have put one in a folder of its own).
+QStringList SystemEntries()
+{
+    QStringList found;
+    for (const QString& dir : XdgConfigDirs()) {
+        const QString path = dir + kEntryName;
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) found << path;
     }
-    for (const QByteArray& part : qgetenv("XDG_CONFIG_DIRS").split(':')) {
-        const QString p = QFile::decodeName(part);
-        if (!p.isEmpty() && QDir::isAbsolutePath(p)) return QDir::cleanPath(p);
-    }
-    return QStringLiteral("/etc/xdg");
+    return found;
+}
+
+SystemError WriteUserFile(const QByteArray& text)
+{
+    const QString path = XdgAutostartEntry::FilePath(LogonScope::ThisUser);
+    if (SystemError e = MakePath(QFileInfo(path).path(), true); e.failed()) return e;
+    return ReplaceFileAtomically(path, text);
 }
 
 } // namespace
 
 QString XdgAutostartEntry::FilePath(LogonScope scope)
 {
-    return ConfigFolder(scope) + QStringLiteral("/autostart/Wendlow.desktop");
+    return (scope == LogonScope::ThisUser ? XdgConfigHome() : XdgSystemConfigDir()) + kEntryName;
 }
 
 QByteArray XdgAutostartEntry::DesktopFileText(const QString& programPath)
@@ -201,9 +219,33 @@ QByteArray XdgAutostartEntry::DesktopFileText(const QString& programPath)
     return text.toUtf8();
 }
 
+QByteArray XdgAutostartEntry::HiddenEntryText()
+{
+    return kHiddenEntry;
+}
+
 SystemError XdgAutostartEntry::Remove(LogonScope scope)
 {
-    return RemoveFileIfPresent(FilePath(scope));
+    if (scope == LogonScope::ThisUser) {
+        // While a system entry is left, the user's file is what keeps it hidden.
+        QByteArray current;
+        SystemError ignored;
+        if (!SystemEntries().isEmpty()) {
+            if (ReadWholeFile(FilePath(scope), 4096, current, ignored) == ReadOutcome::Read && current == kHiddenEntry) return {};
+            return WriteUserFile(kHiddenEntry);
+        }
+        return RemoveFileIfPresent(FilePath(scope));
+    }
+    bool refused = false;
+    for (const QString& path : SystemEntries()) {
+        const SystemError e = RemoveFileIfPresent(path);
+        if (IsPermissionError(e)) {
+            refused = true;
+        } else if (e.failed()) {
+            return e;
+        }
+    }
+    return refused ? WriteUserFile(kHiddenEntry) : SystemError{};
 }
 
 SystemError XdgAutostartEntry::Write(LogonScope scope, const QString& programPath)

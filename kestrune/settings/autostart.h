@@ -1,6 +1,8 @@
 // The logon entry that starts the program when the user logs on. Linux: the XDG
 // autostart file "Wendlow.desktop" of this user ($XDG_CONFIG_HOME/autostart) or of
-// all users (first folder of $XDG_CONFIG_DIRS + /autostart). Windows: the value
+// all users (the common folder of $XDG_CONFIG_DIRS + /autostart; every folder of it
+// when removing, and a Hidden=true entry of the user's own for a system entry the
+// user may not remove). Windows: the value
 // "Wendlow" of the Run key. The program's path is quoted so that no character in it
 // can change the command.
 #pragma once
@@ -24,6 +26,8 @@ public:
     static QString FilePath(LogonScope scope);
     // The whole desktop entry for the program.
     static QByteArray DesktopFileText(const QString& programPath);
+    // The user's entry that hides a system entry of the same name.
+    static QByteArray HiddenEntryText();
 
     SystemError Remove(LogonScope scope) override;
     SystemError Write(LogonScope scope, const QString& programPath) override;

@@ -2,7 +2,9 @@
 #include "settings/hivestore.h"
 
 #include "base/fileops.h"
+#include "base/xdgfolders.h"
 
+#include "kestrune/base/messagebox.h"
 #include "kestrune/base/trace.h"
 
 #include <QtCore/QDir>
@@ -105,15 +107,6 @@ bool ValidKeyPath(const QString& key)
         if (IsControl(c.unicode())) return false;
     }
     return true;
-}
-
-QString FirstAbsolute(const QByteArray& list, const QString& fallback)
-{
-    for (const QByteArray& part : list.split(':')) {
-        const QString p = QFile::decodeName(part);
-        if (!p.isEmpty() && QDir::isAbsolutePath(p)) return QDir::cleanPath(p);
-    }
-    return fallback;
 }
 
 } // namespace
@@ -379,10 +372,14 @@ LoadOutcome LoadHive(const QString& path, Hive& hive, SystemError& error, QStrin
     return Hive::Parse(data, hive, why) ? LoadOutcome::Loaded : LoadOutcome::Damaged;
 }
 
+// Called once per damaged file: the file is gone from its place afterwards, so the
+// next read finds none (or a good one) and says nothing.
 void WarnKeptAside(const QString& path, const QString& keptAs, const QString& why)
 {
-    qWarning("Wendlow: the settings file %s was damaged (%s); it is kept as %s and the defaults are used.",
-             qPrintable(QDir::toNativeSeparators(path)), qPrintable(why), qPrintable(QDir::toNativeSeparators(keptAs)));
+    kestrune::ShowMessageBox(QStringLiteral("The settings file %1 was damaged (%2). It is kept as %3, and the "
+                                            "settings start again from their defaults.")
+                                 .arg(QDir::toNativeSeparators(path), why, QDir::toNativeSeparators(keptAs)),
+                             QStringLiteral("Wendlow"), kestrune::MsgButtons::Ok, kestrune::MsgIcon::Warning);
 }
 
 // Holds the hive's lock file for a read-modify-write.
@@ -435,7 +432,10 @@ SystemError ModifyHive(RegRoot root, const Change& change)
         break;
     }
     if (!change(hive)) return {};
-    return ReplaceFileAtomically(path, hive.Serialize());
+    const QByteArray text = hive.Serialize();
+    // A file the next read would refuse as damaged would cost every other setting.
+    if (text.size() > HiveFileStore::kMaxHiveBytes) return SystemError::FromErrno(EFBIG);
+    return ReplaceFileAtomically(path, text);
 }
 
 // Reads without the lock: the file is only ever replaced whole.
@@ -472,14 +472,7 @@ std::optional<Hive> ReadHive(RegRoot root, SystemError& error)
 
 QString HiveFileStore::HivePath(RegRoot root)
 {
-    QString folder;
-    if (root == RegRoot::CurrentUser) {
-        const QString config = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
-        folder = QDir::isAbsolutePath(config) ? QDir::cleanPath(config)
-                                              : QFile::decodeName(qgetenv("HOME")) + QStringLiteral("/.config");
-    } else {
-        folder = FirstAbsolute(qgetenv("XDG_CONFIG_DIRS"), QStringLiteral("/etc/xdg"));
-    }
+    const QString folder = root == RegRoot::CurrentUser ? XdgConfigHome() : XdgSystemConfigDir();
     return folder + QStringLiteral("/Wendlow/registry.hive");
 }
 

@@ -1,6 +1,6 @@
 // The Linux settings store: one text hive file per root, the user's in
-// $XDG_CONFIG_HOME/Wendlow/registry.hive, the machine's in the first folder of
-// $XDG_CONFIG_DIRS (/etc/xdg). Files are replaced atomically under a lock file, so
+// $XDG_CONFIG_HOME/Wendlow/registry.hive, the machine's in the common (last) folder
+// of $XDG_CONFIG_DIRS (/etc/xdg), the same whatever session wrote it. Files are replaced atomically under a lock file, so
 // two processes never lose each other's writes; a damaged file is kept aside.
 //
 // File format (UTF-8, one item a line, ';' starts a comment):

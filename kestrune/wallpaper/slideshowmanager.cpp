@@ -62,6 +62,9 @@ void SlideShowManager::OnEndTimer()
 void SlideShowManager::OnChangeWallpaper()
 {
     if (m_arrFileList.isEmpty()) return;
+    // The last change still runs (a slow or hung desktop): this tick is skipped,
+    // and the entry it would have shown comes at the next one.
+    if (WallPaperManager::GetInstance()->IsChanging()) return;
     const int n = GetFileListCount();
     if (m_iCurrentIndex >= n) return;
     if (m_bRandom) {
@@ -69,9 +72,9 @@ void SlideShowManager::OnChangeWallpaper()
         m_seed(static_cast<unsigned int>(m_clock()));
         const int r = m_draw();
         m_iCurrentIndex = int(static_cast<unsigned int>(r) % static_cast<unsigned int>(n));
-        WallPaperManager::GetInstance()->SetWallPaper(m_arrFileList.at(m_iCurrentIndex), m_iStyle);
+        WallPaperManager::GetInstance()->StartWallPaperChange(m_arrFileList.at(m_iCurrentIndex), m_iStyle);
         return;
     }
-    WallPaperManager::GetInstance()->SetWallPaper(m_arrFileList.at(m_iCurrentIndex), m_iStyle);
+    WallPaperManager::GetInstance()->StartWallPaperChange(m_arrFileList.at(m_iCurrentIndex), m_iStyle);
     if (++m_iCurrentIndex >= GetFileListCount()) m_iCurrentIndex = 0;
 }

@@ -4,14 +4,14 @@
 
 #include "wallpaper/desktop/backend.h"
 
+#include "kestrune/base/mdump.h"
 #include "kestrune/base/trace.h"
 #include "kestrune/settings/registry.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
+#include "kestrune/imagekit/imagekit.h"
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -50,18 +50,12 @@ void WriteDesktopSetting(const QString& name, const QString& value)
     CRegistry::SetRegString(kRegKeyDesktop, name, value);
 }
 
-// What the routes need of the host: the route setting, the primary monitor's name,
-// and where the desktop settings are recorded.
+// What the routes need of the host: the route setting and where the desktop settings are recorded.
 kestrune::desktop::DesktopContext HostContext()
 {
     kestrune::desktop::DesktopContext context;
     context.settingOverride =
         CRegistry::GetRegString(kRegKeySettings, QStringLiteral("WallpaperDesktop"), QString(), RegRoot::CurrentUser);
-    // Only an X11 screen's name is the monitor name xfdesktop uses.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
-        QGuiApplication::platformName() == QLatin1String("xcb") && QGuiApplication::primaryScreen()) {
-        context.primaryMonitor = QGuiApplication::primaryScreen()->name();
-    }
     context.writeDesktopSetting = WriteDesktopSetting;
     return context;
 }
@@ -78,7 +72,10 @@ WallPaperManager::WallPaperManager(std::unique_ptr<WallpaperBackend> backend)
 {
 }
 
-WallPaperManager::~WallPaperManager() = default;
+WallPaperManager::~WallPaperManager()
+{
+    WaitForChange();
+}
 
 namespace {
 
@@ -95,7 +92,37 @@ bool IsRegularFile(const QString& path)
 #endif
 }
 
+// The picture's type from its first bytes, without decoding: a desktop handed a
+// file it cannot read shows a plain colour and says nothing.
+bool IsReadablePicture(const QString& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray head = file.read(4096);
+    const kestrune::ImageType type = kestrune::DetectImageType(head, QFileInfo(path).suffix());
+    if (type == kestrune::ImageType::Unknown || !kestrune::CanReadImageType(type)) {
+        // The words of the image kit's own refusal, which our root-window route gives.
+        error = QStringLiteral("%1: unknown type: %2")
+                    .arg(path, head.isEmpty() ? QStringLiteral("empty file") : QStringLiteral("not a picture type this program reads"));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool WallPaperManager::Prepare(const QString& path, QString& absolute, QString& error)
+{
+    if (!IsRegularFile(path)) {
+        error = QStringLiteral("%1: no such picture file").arg(path);
+        return false;
+    }
+    absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return IsReadablePicture(absolute, error);
+}
 
 void WallPaperManager::SetWallPaper(const QString& path, int style)
 {
@@ -105,17 +132,48 @@ void WallPaperManager::SetWallPaper(const QString& path, int style)
 
 bool WallPaperManager::ApplyWallPaper(const QString& path, int style, QString* error)
 {
-    if (!IsRegularFile(path)) {
-        if (error) *error = QStringLiteral("%1: no such picture file").arg(path);
-        return false;
-    }
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    WaitForChange();
+    QString absolute;
     QString why;
-    if (!m_pBackend->SetWallpaper(absolute, kestrune::desktop::StyleFromCode(style), why)) {
+    if (!Prepare(path, absolute, why) || !m_pBackend->SetWallpaper(absolute, kestrune::desktop::StyleFromCode(style), why)) {
         if (error) *error = why;
         return false;
     }
     return true;
+}
+
+bool WallPaperManager::StartWallPaperChange(const QString& path, int style)
+{
+    if (IsChanging()) return false;
+    WaitForChange();  // the last one has ended: only its thread is left to join
+    QString absolute;
+    QString error;
+    if (!Prepare(path, absolute, error)) {
+        KTRACE() << "SetWallPaper:" << error;
+        return true;
+    }
+    m_changing.store(true);
+    // The desktop's tools may take their whole time limit (a hung desktop service):
+    // never on the user-interface thread.
+    m_worker = std::thread([this, absolute, style] {
+        CMiniDumper::EnableForThread();  // a crash here still writes the dump
+        QString why;
+        if (!m_pBackend->SetWallpaper(absolute, kestrune::desktop::StyleFromCode(style), why)) {
+            KTRACE() << "SetWallPaper:" << why;
+        }
+        m_changing.store(false);
+    });
+    return true;
+}
+
+bool WallPaperManager::IsChanging() const
+{
+    return m_changing.load();
+}
+
+void WallPaperManager::WaitForChange()
+{
+    if (m_worker.joinable()) m_worker.join();
 }
 
 bool WallPaperManager::SupportActiveDesktop() const

@@ -203,4 +203,33 @@ TEST(KestruneTool, BadArgumentsAndFiles)
     EXPECT_EQ(Kestrune({QStringLiteral("--help")}).code, 0);
 }
 
+// The tool runs its own application offscreen, but the desktop tools it starts find
+// the real display: pcmanfm-qt started offscreen would draw nowhere.
+TEST(KestruneTool, DesktopToolsDoNotInheritTheOffscreenPlatform)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString seen = dir.filePath(QStringLiteral("seen"));
+    const QString fake = dir.filePath(QStringLiteral("pcmanfm-qt"));
+    {
+        QFile script(fake);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"platform=${QT_QPA_PLATFORM-unset}\" > \"$(dirname \"$0\")/seen\"\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString picture = dir.filePath(QStringLiteral("blue.png"));
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("WENDLOW_DESKTOP"), QStringLiteral("lxqt"));
+    env.insert(QStringLiteral("PATH"), dir.path() + QStringLiteral(":") + env.value(QStringLiteral("PATH")));
+    const ToolRun run = RunTool(QStringLiteral(KESTRUNE_TOOL), {QStringLiteral("wallpaper"), picture}, env);
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    QFile result(seen);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll().trimmed(), QByteArray("platform=unset"));
+}
+
 } // namespace

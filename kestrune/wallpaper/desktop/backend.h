@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kestrune/wallpaper/wallpaperbackend.h"
+#include "wallpaper/desktop/xdisplay.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -18,7 +19,7 @@ class ProcessRunner;
 
 namespace kestrune::desktop {
 
-enum class DesktopKind { None, X11Root, Gnome, Unity, Budgie, Cinnamon, Mate, Kde, Xfce, Lxqt, Lxde, Sway, Hyprland, Windows };
+enum class DesktopKind { None, Unsupported, X11Root, Gnome, Unity, Budgie, Cinnamon, Mate, Kde, Xfce, Lxqt, Lxde, Sway, Hyprland, Windows };
 
 QString DesktopKindName(DesktopKind kind);
 // The kind a name stands for ("gnome", "kde", "x11", ...; any case); nullopt if none.
@@ -28,7 +29,6 @@ std::optional<DesktopKind> DesktopKindFromName(const QString& name);
 // never read the settings store or ask the application object themselves.
 struct DesktopContext {
     QString settingOverride;  // the "WallpaperDesktop" setting
-    QString primaryMonitor;   // the X11 name of the primary monitor, when known
     // Writes one value of the desktop settings ("TileWallpaper", "WallpaperStyle",
     // "Wallpaper"); the routes that only record the choice use it.
     std::function<void(const QString& name, const QString& value)> writeDesktopSetting;
@@ -45,14 +45,23 @@ struct DesktopEnvironment {
     QByteArray hyprlandSignature;  // HYPRLAND_INSTANCE_SIGNATURE
     QByteArray display;            // DISPLAY
     QByteArray sessionBus;         // DBUS_SESSION_BUS_ADDRESS
+    QByteArray waylandDisplay;     // WAYLAND_DISPLAY
+    bool runtimeBus = false;       // $XDG_RUNTIME_DIR/bus exists (the systemd user bus)
     static DesktopEnvironment FromProcess(const DesktopContext& context);
 };
 
+// Whether the desktop's drawing component runs (XFCE, LXQt, LXDE, MATE: the file
+// manager or xfdesktop that draws the wallpaper); the other desktops draw it always.
+using ComponentProbe = std::function<bool(DesktopKind)>;
+// The probe over the X display's desktop windows.
+bool DrawingComponentRuns(DesktopKind kind);
+
 // The desktop to use: the override when it names one, else the first desktop the
-// environment names whose tool is present, else the X11 root window when there is a
-// display, else none.
-DesktopKind DetectDesktop(const DesktopEnvironment& env,
-                                          const std::function<bool(const QString&)>& hasProgram);
+// environment names whose tool is present and whose drawing component runs, else the
+// X11 root window when there is an X display and no Wayland one, else Unsupported on
+// a Wayland compositor we have no route for, else none.
+DesktopKind DetectDesktop(const DesktopEnvironment& env, const std::function<bool(const QString&)>& hasProgram,
+                          const ComponentProbe& componentRuns = {});
 // The tool a desktop's backend runs (empty for those that need none).
 QString DesktopTool(DesktopKind kind);
 
@@ -61,18 +70,29 @@ std::unique_ptr<WallpaperBackend> CreateBackend(DesktopKind kind, std::shared_pt
 // Detection from the process environment and the settings, then the backend.
 std::unique_ptr<WallpaperBackend> CreateDefaultBackend(const DesktopContext& context);
 
+// Runs a desktop's tool; false with the runner's account of the failure.
+bool RunDesktopTool(platform::ProcessRunner& runner, const QString& program, const QStringList& args, QString& error,
+                    QByteArray* output = nullptr);
+
 // ---- the backends, for tests and hosts that choose ----
 
 // GNOME, Unity and Budgie (org.gnome.desktop.background), Cinnamon and MATE, over gsettings.
 std::unique_ptr<WallpaperBackend> CreateGSettingsBackend(DesktopKind kind,
                                                                          std::shared_ptr<platform::ProcessRunner> runner);
-// XFCE over xfconf-query. The monitor name used when no property exists yet.
+// XFCE over xfconf-query; the monitors and workspaces from the facts (default: the
+// X display's).
+using DisplayFactsSource = std::function<std::optional<DisplayFacts>()>;
 std::unique_ptr<WallpaperBackend> CreateXfceBackend(std::shared_ptr<platform::ProcessRunner> runner,
-                                                                    QString primaryMonitor = {});
-// LXQt, LXDE, sway and Hyprland: one tool each.
-std::unique_ptr<WallpaperBackend> CreateToolBackend(DesktopKind kind,
-                                                                    std::shared_ptr<platform::ProcessRunner> runner);
-// KDE Plasma 5 and 6 over D-Bus; the bus connection by name (empty: the session bus).
+                                                    DisplayFactsSource facts = {});
+// LXQt and LXDE: the file managers that draw their desktops.
+std::unique_ptr<WallpaperBackend> CreateFileManagerBackend(DesktopKind kind, std::shared_ptr<platform::ProcessRunner> runner);
+// sway and Hyprland: their own tools.
+std::unique_ptr<WallpaperBackend> CreateCompositorBackend(DesktopKind kind, std::shared_ptr<platform::ProcessRunner> runner);
+// A Wayland compositor we have no route for: every change fails with a reason that
+// says how to choose a route.
+std::unique_ptr<WallpaperBackend> CreateUnsupportedBackend(QString compositor);
+// KDE Plasma 5 and 6 over D-Bus; the bus connection by name (empty: the session bus,
+// or $XDG_RUNTIME_DIR/bus when no session bus address is set).
 std::unique_ptr<WallpaperBackend> CreateKdeBackend(QString connectionName = {});
 // Our own X11 root-window setter; display empty: $DISPLAY.
 std::unique_ptr<WallpaperBackend> CreateX11RootBackend(QByteArray display = {});
@@ -94,6 +114,8 @@ QString GVariantStringLiteral(const QString& text);
 QString JavaScriptStringLiteral(const QString& text);
 // The file URI of an absolute path, percent-encoded.
 QString FileUri(const QString& path);
+// ---- links with plain names (linkedpath.cpp) ----
+
 // A path that tools which re-parse their arguments (sway, Hyprland) read as one
 // word: the path itself when it holds only safe characters, otherwise a symbolic
 // link with a plain name in our runtime folder pointing at it. Empty on failure.

@@ -4,8 +4,11 @@
 #include "wallpaper/desktop/backend.h"
 
 #include "base/processrunner.h"
+#include "base/xdgfolders.h"
 
 #include "kestrune/base/trace.h"
+
+#include <QtCore/QFileInfo>
 
 namespace kestrune::desktop {
 
@@ -28,7 +31,7 @@ struct KindName {
 };
 
 const KindName kNames[] = {
-    {DesktopKind::None, "none"},     {DesktopKind::X11Root, "x11"},   {DesktopKind::Gnome, "gnome"},
+    {DesktopKind::None, "none"},     {DesktopKind::Unsupported, "unsupported"}, {DesktopKind::X11Root, "x11"},   {DesktopKind::Gnome, "gnome"},
     {DesktopKind::Unity, "unity"},   {DesktopKind::Budgie, "budgie"}, {DesktopKind::Cinnamon, "cinnamon"},
     {DesktopKind::Mate, "mate"},     {DesktopKind::Kde, "kde"},       {DesktopKind::Xfce, "xfce"},
     {DesktopKind::Lxqt, "lxqt"},     {DesktopKind::Lxde, "lxde"},     {DesktopKind::Sway, "sway"},
@@ -63,14 +66,35 @@ std::optional<DesktopKind> KindFromSessionWord(QByteArray word)
     return std::nullopt;
 }
 
-bool Usable(DesktopKind kind, const DesktopEnvironment& env, const std::function<bool(const QString&)>& hasProgram)
+bool Usable(DesktopKind kind, const DesktopEnvironment& env, const std::function<bool(const QString&)>& hasProgram,
+            const ComponentProbe& componentRuns)
 {
-    if (kind == DesktopKind::Kde) return !env.sessionBus.isEmpty();
+    if (kind == DesktopKind::Kde) return !env.sessionBus.isEmpty() || env.runtimeBus;
     const QString tool = DesktopTool(kind);
-    return tool.isEmpty() || hasProgram(tool);
+    if (!tool.isEmpty() && !hasProgram(tool)) {
+        KTRACE() << "desktop" << DesktopKindName(kind) << "named, but its tool is missing";
+        return false;
+    }
+    if (componentRuns && !componentRuns(kind)) {
+        KTRACE() << "desktop" << DesktopKindName(kind) << "named, but its drawing component does not run";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
+
+bool RunDesktopTool(platform::ProcessRunner& runner, const QString& program, const QStringList& args, QString& error,
+                    QByteArray* output)
+{
+    const platform::ProcessOutcome r = runner.Run(program, args);
+    if (!r.ok()) {
+        error = r.describe(program);
+        return false;
+    }
+    if (output) *output = r.standardOutput;
+    return true;
+}
 
 QString DesktopKindName(DesktopKind kind)
 {
@@ -84,7 +108,7 @@ std::optional<DesktopKind> DesktopKindFromName(const QString& name)
 {
     const QString n = name.trimmed().toLower();
     for (const KindName& k : kNames) {
-        if (n == QLatin1String(k.name)) return k.kind;
+        if (k.kind != DesktopKind::Unsupported && n == QLatin1String(k.name)) return k.kind;
     }
     return std::nullopt;
 }
@@ -104,6 +128,7 @@ QString DesktopTool(DesktopKind kind)
     case DesktopKind::Sway: return QStringLiteral("swaymsg");
     case DesktopKind::Hyprland: return QStringLiteral("hyprctl");
     case DesktopKind::None:
+    case DesktopKind::Unsupported:
     case DesktopKind::X11Root:
     case DesktopKind::Kde:
     case DesktopKind::Windows:
@@ -123,10 +148,33 @@ DesktopEnvironment DesktopEnvironment::FromProcess(const DesktopContext& context
     env.hyprlandSignature = qgetenv("HYPRLAND_INSTANCE_SIGNATURE");
     env.display = qgetenv("DISPLAY");
     env.sessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    env.waylandDisplay = qgetenv("WAYLAND_DISPLAY");
+    const QString runtime = platform::XdgRuntimeDir();
+    env.runtimeBus = !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
     return env;
 }
 
-DesktopKind DetectDesktop(const DesktopEnvironment& env, const std::function<bool(const QString&)>& hasProgram)
+bool DrawingComponentRuns(DesktopKind kind)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(kind);
+    return true;
+#else
+    // The class names their desktop windows carry.
+    QByteArray cls;
+    switch (kind) {
+    case DesktopKind::Xfce: cls = "Xfdesktop"; break;
+    case DesktopKind::Lxde: cls = "Pcmanfm"; break;
+    case DesktopKind::Lxqt: cls = "pcmanfm-qt"; break;
+    case DesktopKind::Mate: cls = "Caja"; break;
+    default: return true;
+    }
+    return DesktopWindowClasses().contains(cls);
+#endif
+}
+
+DesktopKind DetectDesktop(const DesktopEnvironment& env, const std::function<bool(const QString&)>& hasProgram,
+                          const ComponentProbe& componentRuns)
 {
     for (const QString& forced : {QString::fromLocal8Bit(env.override), env.settingOverride}) {
         if (forced.trimmed().isEmpty()) continue;
@@ -141,9 +189,11 @@ DesktopKind DetectDesktop(const DesktopEnvironment& env, const std::function<boo
     }
     if (const auto kind = KindFromSessionWord(env.desktopSession)) candidates << *kind;
     for (DesktopKind kind : candidates) {
-        if (Usable(kind, env, hasProgram)) return kind;
-        KTRACE() << "desktop" << DesktopKindName(kind) << "named, but its tool is missing";
+        if (Usable(kind, env, hasProgram, componentRuns)) return kind;
     }
+    // Through XWayland the root window is drawn by nobody: a change would "succeed"
+    // and show nothing.
+    if (!env.waylandDisplay.isEmpty()) return DesktopKind::Unsupported;
     return env.display.isEmpty() ? DesktopKind::None : DesktopKind::X11Root;
 }
 
@@ -163,12 +213,15 @@ std::unique_ptr<WallpaperBackend> CreateBackend(DesktopKind kind, std::shared_pt
     case DesktopKind::Mate:
         return CreateGSettingsBackend(kind, std::move(runner));
     case DesktopKind::Xfce:
-        return CreateXfceBackend(std::move(runner), context.primaryMonitor);
+        return CreateXfceBackend(std::move(runner));
     case DesktopKind::Lxqt:
     case DesktopKind::Lxde:
+        return CreateFileManagerBackend(kind, std::move(runner));
     case DesktopKind::Sway:
     case DesktopKind::Hyprland:
-        return CreateToolBackend(kind, std::move(runner));
+        return CreateCompositorBackend(kind, std::move(runner));
+    case DesktopKind::Unsupported:
+        return CreateUnsupportedBackend(QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP")));
     case DesktopKind::Kde:
         return CreateKdeBackend();
     case DesktopKind::X11Root:
@@ -188,7 +241,8 @@ std::unique_ptr<WallpaperBackend> CreateDefaultBackend(const DesktopContext& con
 #else
     auto runner = std::make_shared<platform::QProcessRunner>();
     const DesktopKind kind = DetectDesktop(DesktopEnvironment::FromProcess(context),
-                                           [&](const QString& tool) { return runner->HasProgram(tool); });
+                                           [&](const QString& tool) { return runner->HasProgram(tool); },
+                                           DrawingComponentRuns);
     KTRACE() << "wallpaper route:" << DesktopKindName(kind);
     return CreateBackend(kind, std::move(runner), context);
 #endif

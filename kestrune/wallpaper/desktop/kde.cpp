@@ -2,6 +2,10 @@
 // enters the script only as a JavaScript string literal.
 #include "wallpaper/desktop/backend.h"
 
+#include "base/xdgfolders.h"
+
+#include <QtCore/QFileInfo>
+
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
 
@@ -30,7 +34,7 @@ public:
             "}\n")
             // One pass: the URI's own "%0A" must not be taken for a place marker.
             .arg(JavaScriptStringLiteral(FileUri(path)), QString::number(fillMode));
-        QDBusConnection bus = m_connectionName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(m_connectionName);
+        QDBusConnection bus = m_connectionName.isEmpty() ? SessionBus() : QDBusConnection(m_connectionName);
         if (!bus.isConnected()) {
             error = QStringLiteral("no D-Bus session bus to reach the Plasma shell");
             return false;
@@ -47,6 +51,18 @@ public:
     }
 
 private:
+    // Started without a session bus address (a unit, a cron job), we still find the
+    // systemd user bus where it always is.
+    static QDBusConnection SessionBus()
+    {
+        const QString runtimeBus = platform::XdgRuntimeDir() + QStringLiteral("/bus");
+        if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || platform::XdgRuntimeDir().isEmpty() ||
+            !QFileInfo::exists(runtimeBus)) {
+            return QDBusConnection::sessionBus();
+        }
+        return QDBusConnection::connectToBus(QStringLiteral("unix:path=") + runtimeBus, QStringLiteral("kestrune-runtime-bus"));
+    }
+
     QString m_connectionName;
 };
 

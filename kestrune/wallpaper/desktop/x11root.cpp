@@ -1,6 +1,6 @@
 // Our own X11 root-window setter. The picture is decoded no larger than the screen
 // needs (a scaled decode for stretch, only the visible region for centre and tile),
-// laid out in a pixmap the size of the root window, and made the root's background
+// laid out per monitor in a pixmap the size of the root window, and made the root's background
 // and the _XROOTPMAP_ID / ESETROOT_PMAP_ID pixmap, which outlives this process.
 // The pixmap of the previous setter that followed the same convention is freed.
 #include "wallpaper/desktop/backend.h"
@@ -371,17 +371,30 @@ public:
         const quint32 gcValues[] = {black, 0};
         xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, gcValues);
         ImageSender sender(c, format);
-        bool drawn = false;
-        switch (style) {
-        case WallpaperStyle::Stretch:
-            drawn = DrawStretched(c, pixmap, gc, sender, path, info.size, sw, sh, error);
-            break;
-        case WallpaperStyle::Center:
-            drawn = DrawCentred(c, pixmap, gc, sender, path, info.size, sw, sh, error);
-            break;
-        case WallpaperStyle::Tile:
-            drawn = DrawTiled(c, pixmap, gc, root, format, sender, path, info.size, sw, sh, error);
-            break;
+        const xcb_rectangle_t all{0, 0, quint16(sw), quint16(sh)};
+        xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
+        // Each monitor gets the whole layout, as the desktops do: with two monitors a
+        // centred picture sits in the middle of each, not across the seam.
+        QList<QRect> areas;
+        for (const MonitorArea& m : ReadMonitors(c, root)) {
+            const QRect inside = m.rect.intersected(QRect(0, 0, sw, sh));
+            if (!inside.isEmpty() && !areas.contains(inside)) areas << inside;
+        }
+        if (areas.isEmpty()) areas << QRect(0, 0, sw, sh);
+        bool drawn = true;
+        for (const QRect& area : areas) {
+            switch (style) {
+            case WallpaperStyle::Stretch:
+                drawn = DrawStretched(pixmap, gc, sender, path, area, error);
+                break;
+            case WallpaperStyle::Center:
+                drawn = DrawCentred(pixmap, gc, sender, path, info.size, area, error);
+                break;
+            case WallpaperStyle::Tile:
+                drawn = DrawTiled(c, pixmap, gc, root, format, sender, path, info.size, area, error);
+                break;
+            }
+            if (!drawn) break;
         }
         drawn = drawn && sender.Check(error);
         xcb_free_gc(c, gc);
@@ -399,6 +412,9 @@ public:
             xcb_free_pixmap(c, pixmap);
             return false;
         }
+        // Another setter between our reading of the properties and our freeing of the old
+        // owner would leave its pixmap on the server for good: nobody runs in between.
+        xcb_grab_server(c);
         const xcb_pixmap_t oldRoot = PixmapProperty(c, root, rootAtom);
         const xcb_pixmap_t oldEset = PixmapProperty(c, root, esetAtom);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, rootAtom, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
@@ -406,6 +422,7 @@ public:
         xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &pixmap);
         const xcb_void_cookie_t cleared = xcb_clear_area_checked(c, 0, root, 0, 0, 0, 0);
         if (!CheckRequest(c, cleared, "ClearArea", error)) {
+            xcb_ungrab_server(c);
             xcb_free_pixmap(c, pixmap);
             return false;
         }
@@ -413,6 +430,7 @@ public:
             // Its owner may be gone already; then the server answers BadValue, which is fine.
             if (xcb_generic_error_t* e = xcb_request_check(c, xcb_kill_client_checked(c, oldRoot))) std::free(e);
         }
+        xcb_ungrab_server(c);
         // The pixmap stays when this connection closes.
         xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
         // A round trip: everything above has reached the server before we disconnect.
@@ -422,10 +440,13 @@ public:
     }
 
 private:
-    static bool DrawStretched(xcb_connection_t* c, xcb_pixmap_t pixmap, xcb_gcontext_t gc, ImageSender& sender,
-                              const QString& path, QSize picture, int sw, int sh, QString& error)
+    static bool DrawStretched(xcb_pixmap_t pixmap, xcb_gcontext_t gc, ImageSender& sender, const QString& path,
+                              const QRect& area, QString& error)
     {
-        Q_UNUSED(c);
+        const int sw = area.width();
+        const int sh = area.height();
+        const int x0 = area.x();
+        const int y0 = area.y();
         DecodeRequest request;
         request.atLeast = QSize(sw, sh);
         DecodeResult decoded = DecodeImageFile(path, request);
@@ -433,32 +454,31 @@ private:
             error = decoded.error;
             return false;
         }
-        Q_UNUSED(picture);
         QImage image = Opaque(std::move(decoded.image));
         decoded = DecodeResult();
         if (image.size() == QSize(sw, sh)) {
-            return sender.Send(pixmap, gc, 0, 0, sw, sh, [&](int y) { return ScanLine(image, y); }, error);
+            return sender.Send(pixmap, gc, x0, y0, sw, sh, [&](int y) { return ScanLine(image, y); }, error);
         }
         if (image.width() >= sw && image.height() >= sh) {
             RowReducer reducer(image.size(), [&](int y) { return ScanLine(image, y); }, sw, sh);
-            return sender.Send(pixmap, gc, 0, 0, sw, sh, [&](int y) { return reducer.Row(y); }, error);
+            return sender.Send(pixmap, gc, x0, y0, sw, sh, [&](int y) { return reducer.Row(y); }, error);
         }
         // A picture smaller than the screen in some direction grows to it.
         image = image.scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return sender.Send(pixmap, gc, 0, 0, sw, sh, [&](int y) { return ScanLine(image, y); }, error);
+        return sender.Send(pixmap, gc, x0, y0, sw, sh, [&](int y) { return ScanLine(image, y); }, error);
     }
 
-    // Only the part of the picture inside the screen, centred; the rest black.
-    static bool DrawCentred(xcb_connection_t* c, xcb_pixmap_t pixmap, xcb_gcontext_t gc, ImageSender& sender,
-                            const QString& path, QSize picture, int sw, int sh, QString& error)
+    // Only the part of the picture inside the monitor, centred; the rest black.
+    static bool DrawCentred(xcb_pixmap_t pixmap, xcb_gcontext_t gc, ImageSender& sender, const QString& path,
+                            QSize picture, const QRect& area, QString& error)
     {
+        const int sw = area.width();
+        const int sh = area.height();
         const int w = std::min(picture.width(), sw);
         const int h = std::min(picture.height(), sh);
         const QRect region((picture.width() - w) / 2, (picture.height() - h) / 2, w, h);
-        const int dstX = (sw - w) / 2;
-        const int dstY = (sh - h) / 2;
-        const xcb_rectangle_t all{0, 0, quint16(sw), quint16(sh)};
-        xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
+        const int dstX = area.x() + (sw - w) / 2;
+        const int dstY = area.y() + (sh - h) / 2;
         DecodeRequest request;
         if (region.size() != picture) request.region = region;
         DecodeResult decoded = DecodeImageFile(path, request);
@@ -472,11 +492,13 @@ private:
         return sender.Send(pixmap, gc, dstX, dstY, iw, ih, [&](int y) { return ScanLine(image, y); }, error);
     }
 
-    // The picture repeated from the top-left corner; only its visible part is decoded.
+    // The picture repeated from the monitor's top-left corner; only its visible part is decoded.
     static bool DrawTiled(xcb_connection_t* c, xcb_pixmap_t pixmap, xcb_gcontext_t gc, xcb_window_t root,
-                          const PixelFormat& format, ImageSender& sender, const QString& path, QSize picture, int sw,
-                          int sh, QString& error)
+                          const PixelFormat& format, ImageSender& sender, const QString& path, QSize picture,
+                          const QRect& area, QString& error)
     {
+        const int sw = area.width();
+        const int sh = area.height();
         const QRect region(0, 0, std::min(picture.width(), sw), std::min(picture.height(), sh));
         DecodeRequest request;
         if (region.size() != picture) request.region = region;
@@ -495,11 +517,13 @@ private:
         xcb_create_gc(c, tileGc, tile, XCB_GC_GRAPHICS_EXPOSURES, tileGcValues);
         const bool sent = sender.Send(tile, tileGc, 0, 0, tw, th, [&](int y) { return ScanLine(image, y); }, error);
         if (sent) {
-            const quint32 values[] = {XCB_FILL_STYLE_TILED, tile, 0, 0};
+            const quint32 values[] = {XCB_FILL_STYLE_TILED, tile, quint32(area.x()), quint32(area.y())};
             xcb_change_gc(c, gc, XCB_GC_FILL_STYLE | XCB_GC_TILE | XCB_GC_TILE_STIPPLE_ORIGIN_X | XCB_GC_TILE_STIPPLE_ORIGIN_Y,
                           values);
-            const xcb_rectangle_t all{0, 0, quint16(sw), quint16(sh)};
+            const xcb_rectangle_t all{qint16(area.x()), qint16(area.y()), quint16(sw), quint16(sh)};
             xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
+            const quint32 solid[] = {XCB_FILL_STYLE_SOLID};
+            xcb_change_gc(c, gc, XCB_GC_FILL_STYLE, solid);
         }
         xcb_free_gc(c, tileGc);
         xcb_free_pixmap(c, tile);

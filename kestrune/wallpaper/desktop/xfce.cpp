@@ -1,5 +1,7 @@
 // XFCE keeps one picture per monitor and workspace in the xfce4-desktop channel of
-// xfconf; we set every existing one, or create the primary monitor's first.
+// xfconf, under the monitor's RandR name. We set every picture property that exists
+// and those of every monitor and workspace the display has, so a fresh account, a
+// new monitor and an account with only the legacy "monitor0" properties all show it.
 #include "wallpaper/desktop/backend.h"
 
 #include "base/processrunner.h"
@@ -13,12 +15,9 @@ const QString kChannel = QStringLiteral("xfce4-desktop");
 
 class XfceBackend final : public WallpaperBackend {
 public:
-    XfceBackend(std::shared_ptr<platform::ProcessRunner> runner, QString primaryMonitor)
-        : m_runner(std::move(runner)), m_primaryMonitor(std::move(primaryMonitor))
+    XfceBackend(std::shared_ptr<platform::ProcessRunner> runner, DisplayFactsSource facts)
+        : m_runner(std::move(runner)), m_facts(std::move(facts))
     {
-        // Monitor names go into a property path: only a plain name will do.
-        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
-        if (!plain.match(m_primaryMonitor).hasMatch()) m_primaryMonitor = QStringLiteral("0");
     }
 
     QString Name() const override { return QStringLiteral("xfce"); }
@@ -39,8 +38,21 @@ public:
                 if (lastImage.match(line.trimmed()).hasMatch()) properties << line.trimmed();
             }
         }
+        // Monitor names go into a property path: only a plain name will do.
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
+        const std::optional<DisplayFacts> facts = m_facts ? m_facts() : std::nullopt;
+        if (facts) {
+            for (const MonitorArea& monitor : facts->monitors) {
+                if (!plain.match(monitor.name).hasMatch()) continue;
+                for (int w = 0; w < facts->workspaces; ++w) {
+                    const QString p = QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/last-image").arg(monitor.name).arg(w);
+                    if (!properties.contains(p)) properties << p;
+                }
+            }
+        }
         if (properties.isEmpty()) {
-            properties << QStringLiteral("/backdrop/screen0/monitor%1/workspace0/last-image").arg(m_primaryMonitor);
+            error = QStringLiteral("XFCE: no monitor to set the picture of (the X display tells none)");
+            return false;
         }
         for (const QString& property : properties) {
             const QString styleProperty = property.left(property.size() - int(qstrlen("last-image"))) + QStringLiteral("image-style");
@@ -63,14 +75,15 @@ private:
     }
 
     std::shared_ptr<platform::ProcessRunner> m_runner;
-    QString m_primaryMonitor;
+    DisplayFactsSource m_facts;
 };
 
 } // namespace
 
-std::unique_ptr<WallpaperBackend> CreateXfceBackend(std::shared_ptr<platform::ProcessRunner> runner, QString primaryMonitor)
+std::unique_ptr<WallpaperBackend> CreateXfceBackend(std::shared_ptr<platform::ProcessRunner> runner, DisplayFactsSource facts)
 {
-    return std::make_unique<XfceBackend>(std::move(runner), std::move(primaryMonitor));
+    if (!facts) facts = [] { return ReadDisplayFacts(); };
+    return std::make_unique<XfceBackend>(std::move(runner), std::move(facts));
 }
 
 } // namespace kestrune::desktop

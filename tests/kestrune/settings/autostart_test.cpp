@@ -10,6 +10,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
@@ -94,8 +95,10 @@ TEST(AutostartFile, LivesInTheXdgAutostartFolders)
     EXPECT_EQ(XdgAutostartEntry::FilePath(LogonScope::ThisUser), home.configHome() + QStringLiteral("/autostart/Wendlow.desktop"));
     EXPECT_EQ(XdgAutostartEntry::FilePath(LogonScope::AllUsers), home.home() + QStringLiteral("/etc/xdg/autostart/Wendlow.desktop"));
     {
-        testsupport::ScopedEnv dirs("XDG_CONFIG_DIRS", QByteArray("relative/ignored:/first/abs:/second"));
-        EXPECT_EQ(XdgAutostartEntry::FilePath(LogonScope::AllUsers), QStringLiteral("/first/abs/autostart/Wendlow.desktop"));
+        // A session's own folder comes first; the common one, last, is where entries
+        // for every session go.
+        testsupport::ScopedEnv dirs("XDG_CONFIG_DIRS", QByteArray("relative/ignored:/etc/xdg/xdg-session:/second/:rel"));
+        EXPECT_EQ(XdgAutostartEntry::FilePath(LogonScope::AllUsers), QStringLiteral("/second/autostart/Wendlow.desktop"));
     }
     {
         testsupport::ScopedEnv dirs("XDG_CONFIG_DIRS", std::nullopt);
@@ -115,6 +118,95 @@ TEST(AutostartFile, LivesInTheXdgAutostartFolders)
     EXPECT_FALSE(entry.Remove(LogonScope::ThisUser).failed());
     EXPECT_FALSE(QFile::exists(f.fileName()));
     EXPECT_FALSE(entry.Remove(LogonScope::ThisUser).failed());  // already gone: still success
+}
+
+namespace {
+
+bool WriteFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Makes a folder's entries impossible to remove for this process: no write
+// permission, or (for root, whom permissions do not stop) the immutable attribute.
+class LockedFolder {
+public:
+    explicit LockedFolder(QString path) : m_path(std::move(path))
+    {
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        if (!Writable()) return;
+        QProcess p;
+        p.start(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path});
+        m_immutable = p.waitForFinished(10000) && p.exitCode() == 0;
+    }
+    ~LockedFolder()
+    {
+        if (m_immutable) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // False when nothing could stop this process from changing the folder.
+    bool Locked() const { return !Writable(); }
+
+private:
+    bool Writable() const
+    {
+        QFile probe(m_path + QStringLiteral("/.probe"));
+        if (!probe.open(QIODevice::WriteOnly)) return false;
+        probe.remove();
+        return true;
+    }
+    QString m_path;
+    bool m_immutable = false;
+};
+
+} // namespace
+
+// An entry written from a session whose own folder came first is still found and
+// removed from another session; a system entry the user cannot remove is hidden for
+// this user with the rules' Hidden=true entry, and no error is reported.
+TEST(AutostartFile, RemovingLooksInEverySystemFolderAndHidesWhatStays)
+{
+    testsupport::PrivateHome home;
+    const QString common = home.home() + QStringLiteral("/etc/xdg");
+    const QString session = home.home() + QStringLiteral("/etc/xdg/xdg-session");
+    testsupport::ScopedEnv dirs("XDG_CONFIG_DIRS", QFile::encodeName(session + u':' + common));
+    const QString sessionEntry = session + QStringLiteral("/autostart/Wendlow.desktop");
+    const QString commonEntry = common + QStringLiteral("/autostart/Wendlow.desktop");
+    const QString userEntry = XdgAutostartEntry::FilePath(LogonScope::ThisUser);
+    XdgAutostartEntry entry;
+    ASSERT_EQ(XdgAutostartEntry::FilePath(LogonScope::AllUsers), commonEntry);
+
+    ASSERT_TRUE(WriteFile(sessionEntry, XdgAutostartEntry::DesktopFileText(QStringLiteral("/opt/w/Wendlow"))));
+    ASSERT_FALSE(entry.Write(LogonScope::AllUsers, QStringLiteral("/opt/w/Wendlow")).failed());
+    ASSERT_FALSE(entry.Remove(LogonScope::AllUsers).failed());
+    EXPECT_FALSE(QFile::exists(sessionEntry));
+    EXPECT_FALSE(QFile::exists(commonEntry));
+    ASSERT_FALSE(entry.Remove(LogonScope::ThisUser).failed());
+    EXPECT_FALSE(QFile::exists(userEntry));  // nothing left to hide
+
+    ASSERT_FALSE(entry.Write(LogonScope::AllUsers, QStringLiteral("/opt/w/Wendlow")).failed());
+    {
+        LockedFolder locked(QFileInfo(commonEntry).path());
+        if (!locked.Locked()) GTEST_SKIP() << "nothing here stops this process from removing a file";
+        EXPECT_FALSE(entry.Remove(LogonScope::AllUsers).failed());
+        EXPECT_TRUE(QFile::exists(commonEntry));
+        EXPECT_EQ(ReadFile(userEntry), XdgAutostartEntry::HiddenEntryText());
+        // Removing this user's entry (as ApplyStartup does next) keeps the hiding one.
+        EXPECT_FALSE(entry.Remove(LogonScope::ThisUser).failed());
+        EXPECT_EQ(ReadFile(userEntry), XdgAutostartEntry::HiddenEntryText());
+    }
+    EXPECT_TRUE(XdgAutostartEntry::HiddenEntryText().contains("\nHidden=true\n"));
+    // Choosing the start for this user replaces the hiding entry with a real one.
+    ASSERT_FALSE(entry.Write(LogonScope::ThisUser, QStringLiteral("/opt/w/Wendlow")).failed());
+    EXPECT_EQ(ReadFile(userEntry), XdgAutostartEntry::DesktopFileText(QStringLiteral("/opt/w/Wendlow")));
 }
 
 // GLib's launcher (what GNOME and others use to start autostart entries) runs the

@@ -23,6 +23,7 @@ namespace {
 using kestrune::platform::Hive;
 using kestrune::platform::HiveFileStore;
 using kestrune::platform::RegValue;
+using kestrune::platform::SystemError;
 
 QByteArray ReadAll(const QString& path)
 {
@@ -269,8 +270,11 @@ TEST_F(RegistryTest, ADamagedHiveGivesDefaultsAndIsKeptAside)
     const QByteArray damaged("[Software\\CorvalleSoft\\Mosgrave]\n\"SlideFreq\"=dword:5\nthis line is damage\n");
     ASSERT_TRUE(WriteAll(userHive(), damaged));
     EXPECT_EQ(CRegistry::GetRegDWORD(kRegKeySettings, QStringLiteral("SlideFreq"), 10), 10u);
-    EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_FALSE(QFile::exists(userHive()));
+    // The user hears of it once, with where the old file went; the next reads are quiet.
+    EXPECT_EQ(CRegistry::GetRegDWORD(kRegKeySettings, QStringLiteral("SlideFreq"), 10), 10u);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("registry.hive.damaged-"))) << boxes.boxes()[0].text.toStdString();
     const QStringList kept = QDir(home.configHome() + QStringLiteral("/Wendlow"))
                                  .entryList({QStringLiteral("registry.hive.damaged-*")}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
@@ -295,15 +299,42 @@ TEST_F(RegistryTest, AWriteNeverReplacesADamagedHive)
     EXPECT_TRUE(contents.contains(damaged));
     EXPECT_TRUE(contents.contains(damaged + "again"));
     EXPECT_EQ(CRegistry::GetRegDWORD(kRegKeySettings, QStringLiteral("AutoSlide"), 1), 0u);
-    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_EQ(boxes.boxes().size(), 2);  // one for each damaged file
 }
 
 TEST_F(RegistryTest, AnOversizedHiveCountsAsDamaged)
 {
     ASSERT_TRUE(WriteAll(userHive(), QByteArray(int(HiveFileStore::kMaxHiveBytes) + 1, ';')));
     EXPECT_EQ(CRegistry::GetRegDWORD(kRegKeySettings, QStringLiteral("SlideFreq"), 10), 10u);
-    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_EQ(boxes.boxes().size(), 1);
     EXPECT_FALSE(QFile::exists(userHive()));
+}
+
+// One value too large for any hive is refused; the settings already stored stay readable.
+TEST_F(RegistryTest, AnOversizedWriteIsRefusedAndTheHiveStaysGood)
+{
+    CRegistry::SetRegDWORD(kRegKeySettings, QStringLiteral("SlideFreq"), 20);
+    HiveFileStore store;
+    const SystemError e = store.Write(RegRoot::CurrentUser, kRegKeySettings, QStringLiteral("Huge"),
+                                      RegValue::String(QString(int(HiveFileStore::kMaxHiveBytes), u'x')));
+    EXPECT_EQ(e.code, EFBIG);
+    EXPECT_EQ(CRegistry::GetRegDWORD(kRegKeySettings, QStringLiteral("SlideFreq"), 10), 20u);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+// The machine hive lives in the common folder of XDG_CONFIG_DIRS, whichever session's
+// folder comes first.
+TEST_F(RegistryTest, TheMachineHiveIsTheSameInEverySession)
+{
+    const QByteArray common = QFile::encodeName(home.home() + QStringLiteral("/etc/xdg"));
+    const QByteArray session = QFile::encodeName(home.home() + QStringLiteral("/etc/xdg/xdg-session"));
+    {
+        testsupport::ScopedEnv dirs("XDG_CONFIG_DIRS", session + ':' + common);
+        CRegistry::SetRegDWORD(kRegKeySettings, QStringLiteral("Startup"), 0, RegRoot::LocalMachine);
+    }
+    EXPECT_TRUE(QFile::exists(machineHive()));
+    testsupport::ScopedEnv dirs("XDG_CONFIG_DIRS", common);
+    EXPECT_EQ(CRegistry::GetRegDWORD(kRegKeySettings, QStringLiteral("Startup"), 1, RegRoot::LocalMachine), 0u);
 }
 
 // Three processes write 40 values each into one hive at the same time; the lock

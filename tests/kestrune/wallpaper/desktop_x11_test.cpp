@@ -176,6 +176,44 @@ TEST_P(X11Test, CentreShowsThePictureInTheMiddleOnBlack)
     }
 }
 
+// Two monitors side by side (RandR monitors, as xrandr --setmonitor makes them; the
+// first takes over Xvfb's one output, so it is no longer the whole screen): a
+// centred picture sits in the middle of each, a stretched one fills each, and tiles
+// start at each monitor's corner, never across the seam.
+TEST_P(X11Test, EachMonitorGetsItsOwnLayout)
+{
+    for (const QStringList& monitor : {QStringList{QStringLiteral("LEFT-1"), QStringLiteral("160/1x200/1+0+0"), QStringLiteral("screen")},
+                                        QStringList{QStringLiteral("RIGHT-1"), QStringLiteral("160/1x200/1+160+0"), QStringLiteral("none")}}) {
+        ASSERT_TRUE(desktoptest::RunTool(QStringLiteral("xrandr"), QStringList{QStringLiteral("-d"), QString::fromLatin1(server.display()),
+                                                                                QStringLiteral("--setmonitor")} + monitor));
+    }
+    ASSERT_TRUE(set(small, WallpaperStyle::Center));
+    QImage root = reader->root();
+    // Placed at ((160 - 100) / 2, 70) in each.
+    for (int x0 : {0, 160}) {
+        expectColour(root, x0 + 30 + 25, 70 + 15, Qt::red, "top left");
+        expectColour(root, x0 + 30 + 75, 70 + 45, Qt::white, "bottom right");
+        expectColour(root, x0 + 10, 100, Qt::black, "beside the picture");
+    }
+    expectColour(root, 160, 100, Qt::black, "the seam");
+
+    ASSERT_TRUE(set(small, WallpaperStyle::Stretch));
+    root = reader->root();
+    for (int x0 : {0, 160}) {
+        expectColour(root, x0 + 40, 50, Qt::red, "stretched top left");
+        expectColour(root, x0 + 120, 50, Qt::green, "stretched top right");
+        expectColour(root, x0 + 120, 150, Qt::white, "stretched bottom right");
+    }
+
+    ASSERT_TRUE(set(small, WallpaperStyle::Tile));
+    root = reader->root();
+    for (int x0 : {0, 160}) {
+        expectColour(root, x0 + 25, 15, Qt::red, "first tile");
+        expectColour(root, x0 + 125, 15, Qt::red, "second tile");
+    }
+    expectColour(root, 155, 15, Qt::green, "cut tile before the seam");
+}
+
 TEST_P(X11Test, CentreOfALargerPictureShowsItsMiddle)
 {
     ASSERT_TRUE(set(large, WallpaperStyle::Center));

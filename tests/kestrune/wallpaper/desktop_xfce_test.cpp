@@ -38,14 +38,40 @@ protected:
     std::shared_ptr<kestrune::platform::ProcessRunner> runner = std::make_shared<kestrune::platform::QProcessRunner>();
 };
 
-TEST_F(XfceTest, WithoutPropertiesThePrimaryMonitorsAreCreated)
+// A fresh account: every monitor and workspace the display has is created, whatever
+// the Qt platform; a legacy "monitor0" property is kept up too. Without any monitor to
+// name, the change fails rather than writing a property nobody reads.
+TEST_F(XfceTest, EveryMonitorAndWorkspaceOfTheDisplayIsCreated)
 {
     const QString path = QStringLiteral("/home/u/My Pictures/été \"1\".jpg");
+    ASSERT_TRUE(query({QStringLiteral("-p"), QStringLiteral("/backdrop/screen0/monitor0/workspace0/last-image"), QStringLiteral("-n"),
+                       QStringLiteral("-t"), QStringLiteral("string"), QStringLiteral("-s"), QStringLiteral("/old.png")}));
+    DisplayFacts facts;
+    facts.monitors = {{QStringLiteral("HDMI-1"), QRect(0, 0, 800, 600), true},
+                      {QStringLiteral("DP-2"), QRect(800, 0, 800, 600), false},
+                      {QStringLiteral("bad/name"), QRect(0, 600, 10, 10), false}};
+    facts.workspaces = 2;
     QString error;
-    ASSERT_TRUE(CreateXfceBackend(runner, QStringLiteral("HDMI-1"))->SetWallpaper(path, WallpaperStyle::Tile, error))
+    ASSERT_TRUE(CreateXfceBackend(runner, [&] { return std::optional<DisplayFacts>(facts); })
+                    ->SetWallpaper(path, WallpaperStyle::Tile, error))
         << error.toStdString();
-    EXPECT_EQ(value(QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace0/last-image")), path);
-    EXPECT_EQ(value(QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace0/image-style")), QStringLiteral("2"));
+    for (const char* monitor : {"HDMI-1", "DP-2", "0"}) {
+        for (int w = 0; w < (QByteArray(monitor) == "0" ? 1 : 2); ++w) {
+            const QString base = QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/").arg(QLatin1String(monitor)).arg(w);
+            EXPECT_EQ(value(base + QStringLiteral("last-image")), path) << base.toStdString();
+            EXPECT_EQ(value(base + QStringLiteral("image-style")), QStringLiteral("2")) << base.toStdString();
+        }
+    }
+    QByteArray all;
+    ASSERT_TRUE(query({QStringLiteral("-l")}, &all));
+    EXPECT_EQ(all.count("last-image"), 5);  // the plain names only
+
+    testsupport::PrivateHome fresh;
+    desktoptest::PrivateSessionBus freshBus;
+    testsupport::ScopedEnv freshEnv("DBUS_SESSION_BUS_ADDRESS", freshBus.address());
+    EXPECT_FALSE(CreateXfceBackend(runner, [] { return std::optional<DisplayFacts>(); })
+                     ->SetWallpaper(path, WallpaperStyle::Tile, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("no monitor"))) << error.toStdString();
 }
 
 TEST_F(XfceTest, EveryExistingPictureOfEveryMonitorAndWorkspaceIsSet)
@@ -65,7 +91,7 @@ TEST_F(XfceTest, EveryExistingPictureOfEveryMonitorAndWorkspaceIsSet)
                        QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"), QStringLiteral("0")}));
     const std::pair<WallpaperStyle, const char*> styles[] = {
         {WallpaperStyle::Center, "1"}, {WallpaperStyle::Tile, "2"}, {WallpaperStyle::Stretch, "3"}};
-    auto backend = CreateBackend(DesktopKind::Xfce, runner);
+    auto backend = CreateXfceBackend(runner, [] { return std::optional<DisplayFacts>(); });
     for (const auto& [style, code] : styles) {
         const QString path = QStringLiteral("/p/-%1 $HOME;x.png").arg(QLatin1String(code));
         QString error;

@@ -11,7 +11,37 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+
 namespace {
+
+// A tick, then the end of the change it started (it runs on a thread of its own).
+void Tick(SlideShowManager& s)
+{
+    s.OnChangeWallpaper();
+    WallPaperManager::GetInstance()->WaitForChange();
+}
+
+// Holds every change until released: a desktop whose tools hang.
+class BlockingBackend final : public kestrune::desktop::WallpaperBackend {
+public:
+    explicit BlockingBackend(std::shared_future<void> release, std::shared_ptr<std::atomic<int>> calls)
+        : m_release(std::move(release)), m_calls(std::move(calls)) {}
+    QString Name() const override { return QStringLiteral("blocking"); }
+    bool SetsPicture() const override { return true; }
+    bool SetWallpaper(const QString&, kestrune::desktop::WallpaperStyle, QString&) override
+    {
+        ++*m_calls;
+        m_release.wait();
+        return true;
+    }
+
+private:
+    std::shared_future<void> m_release;
+    std::shared_ptr<std::atomic<int>> m_calls;
+};
+
 
 using desktoptest::RecordingBackend;
 using kestrune::desktop::WallpaperStyle;
@@ -29,9 +59,11 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         for (const char* name : {"A.jpg", "B.jpg", "C.jpg"}) {
-            QFile f(dir.filePath(QLatin1String(name)));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            list << f.fileName();
+            // Real pictures: a file that is none is refused before any desktop sees it.
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::green);
+            ASSERT_TRUE(image.save(dir.filePath(QLatin1String(name)), "JPEG"));
+            list << dir.filePath(QLatin1String(name));
         }
         WallPaperManager::StaticCreate(std::make_unique<RecordingBackend>(log));
     }
@@ -48,7 +80,7 @@ protected:
     }
     void tick(SlideShowManager& s, int n)
     {
-        for (int i = 0; i < n; ++i) s.OnChangeWallpaper();
+        for (int i = 0; i < n; ++i) Tick(s);
     }
 
     QTemporaryDir dir;
@@ -88,12 +120,12 @@ TEST_F(SlideShowTest, RandomDrawsFromTheReseededGenerator)
     s.SetRandomSource([&] { return now; }, [&](unsigned int seed) { seeds << seed; },
                       [&] { return int(seeds.back() % 7); });  // the "generator": a function of its seed
     s.OnStartTimer(&list, true, 7);
-    s.OnChangeWallpaper();  // 1000 % 7 = 6 -> 6 % 3 = 0
+    Tick(s);  // 1000 % 7 = 6 -> 6 % 3 = 0
     now = 1001;
-    s.OnChangeWallpaper();  // 1001 % 7 = 0 -> 0
+    Tick(s);  // 1001 % 7 = 0 -> 0
     now = 1002;
-    s.OnChangeWallpaper();  // 1 -> 1
-    s.OnChangeWallpaper();  // same second: the same entry again
+    Tick(s);  // 1 -> 1
+    Tick(s);  // same second: the same entry again
     EXPECT_EQ(seeds, (QList<unsigned int>{1000, 1001, 1002, 1002}));
     EXPECT_EQ(shown(), Names({"A.jpg", "A.jpg", "B.jpg", "B.jpg"}));
     // The index stays on the entry just shown; style 7 goes on as stretch.
@@ -109,7 +141,7 @@ TEST_F(SlideShowTest, RandomIndexIsTheDrawModuloTheCountOnUnsignedValues)
     s.OnStartTimer(&list, true, 0);
     for (int value : {32767, 5, 3}) {
         draw = value;
-        s.OnChangeWallpaper();
+        Tick(s);
         EXPECT_EQ(s.GetCurrentIndex(), int(unsigned(value) % 3u));
     }
 }
@@ -136,7 +168,7 @@ TEST_F(SlideShowTest, FillFileListTakesACopy)
 {
     SlideShowManager s;
     s.OnStartTimer(&list, false, 2);
-    s.OnChangeWallpaper();
+    Tick(s);
     // A null list changes nothing at all.
     s.FillFileList(nullptr);
     EXPECT_EQ(s.GetFileListCount(), 3);
@@ -205,6 +237,43 @@ TEST_F(SlideShowTest, SingletonPattern)
     EXPECT_FALSE(s->IsRandom());
     SlideShowManager::StaticDestroy();
     EXPECT_EQ(SlideShowManager::m_pInstance, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A hung desktop tool does not hold up the tick: it returns at once, the ticks that
+// come meanwhile are skipped without moving on, and the next entry follows once the
+// change has ended.
+TEST(SlideShowThreads, TicksWhileAChangeRunsAreSkipped)
+{
+    QTemporaryDir dir;
+    QStringList slides;
+    for (const char* name : {"A", "B"}) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        slides << desktoptest::WriteKitPicture(image, dir.filePath(QLatin1String(name)));
+    }
+    std::promise<void> release;
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    WallPaperManager::StaticDestroy();
+    WallPaperManager::StaticCreate(std::make_unique<BlockingBackend>(release.get_future().share(), calls));
+    SlideShowManager s;
+    s.OnStartTimer(&slides, false, 0);
+    s.OnChangeWallpaper();
+    EXPECT_EQ(s.GetCurrentIndex(), 1);
+    s.OnChangeWallpaper();
+    s.OnChangeWallpaper();
+    EXPECT_EQ(s.GetCurrentIndex(), 1);  // skipped: B is still next
+    release.set_value();
+    WallPaperManager::GetInstance()->WaitForChange();
+    EXPECT_EQ(calls->load(), 1);
+    s.OnChangeWallpaper();
+    WallPaperManager::GetInstance()->WaitForChange();
+    EXPECT_EQ(calls->load(), 2);
+    EXPECT_EQ(s.GetCurrentIndex(), 0);
+    WallPaperManager::StaticDestroy();
 }
 
 } // namespace

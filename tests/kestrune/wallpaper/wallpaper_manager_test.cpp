@@ -15,7 +15,14 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include "kestrune/base/utility.h"
+#include "kestrune/imagekit/imagekit.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -23,10 +30,13 @@ using namespace kestrune::desktop;
 using desktoptest::FakeRunner;
 using desktoptest::RecordingBackend;
 
+// A real picture at the path (PNG content whatever the name): the manager checks the
+// content before any route sees the file.
 QString Touch(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) ? path : QString();
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    return image.save(path, "PNG") ? path : QString();
 }
 
 TEST(DesktopDetection, FromTheEnvironmentAndTheTools)
@@ -72,6 +82,53 @@ TEST(DesktopDetection, FromTheEnvironmentAndTheTools)
         EXPECT_EQ(DetectDesktop(env, [&](const QString& tool) { return tool != missing; }), c.expected)
             << c.current << " / " << c.session;
     }
+}
+
+// A Wayland compositor we have no route for gets a route that says so (XWayland's root
+// window is drawn by nobody); Plasma is reached over the user bus when no session bus
+// address is set; a desktop whose drawing component does not run falls back as if
+// its tool were missing.
+TEST(DesktopDetection, WaylandUserBusAndRunningComponents)
+{
+    struct Case {
+        const char* current;
+        const char* wayland;
+        bool bus, runtimeBus, componentRuns;
+        DesktopKind expected;
+    };
+    const Case cases[] = {
+        {"river", "wayland-1", true, false, true, DesktopKind::Unsupported},
+        {"", "wayland-0", false, false, true, DesktopKind::Unsupported},
+        {"GNOME", "wayland-0", true, false, true, DesktopKind::Gnome},
+        {"KDE", "wayland-0", false, true, true, DesktopKind::Kde},
+        {"KDE", "", false, true, true, DesktopKind::Kde},
+        {"KDE", "", false, false, true, DesktopKind::X11Root},
+        {"XFCE", "", true, false, false, DesktopKind::X11Root},
+        {"LXDE", "", true, false, false, DesktopKind::X11Root},
+        {"LXQt", "", true, false, false, DesktopKind::X11Root},
+        {"MATE", "", true, false, false, DesktopKind::X11Root},
+        {"MATE:XFCE", "", true, false, false, DesktopKind::X11Root},
+        {"GNOME", "", true, false, false, DesktopKind::Gnome},  // GNOME draws its own
+    };
+    for (const Case& c : cases) {
+        DesktopEnvironment env;
+        env.currentDesktop = c.current;
+        env.waylandDisplay = c.wayland;
+        env.display = ":0";
+        if (c.bus) env.sessionBus = "unix:path=/run/bus";
+        env.runtimeBus = c.runtimeBus;
+        const auto runs = [&](DesktopKind kind) {
+            return c.componentRuns || (kind != DesktopKind::Xfce && kind != DesktopKind::Lxde && kind != DesktopKind::Lxqt &&
+                                       kind != DesktopKind::Mate);
+        };
+        EXPECT_EQ(DetectDesktop(env, [](const QString&) { return true; }, runs), c.expected) << c.current << " / " << c.wayland;
+    }
+    EXPECT_EQ(DesktopKindFromName(QStringLiteral("unsupported")), std::nullopt);  // not a route one can choose
+
+    QString error;
+    EXPECT_FALSE(CreateUnsupportedBackend(QStringLiteral("river"))->SetWallpaper(QStringLiteral("/a.png"), WallpaperStyle::Tile, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("\"river\" is not supported"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("WENDLOW_DESKTOP"))) << error.toStdString();
 }
 
 TEST(DesktopDetection, TheOverridesWin)
@@ -222,10 +279,10 @@ TEST(ToolDesktops, ArgumentListsForEveryStyle)
         auto runner = std::make_shared<FakeRunner>();
         runner->setHandler([](const FakeRunner::Call&) { return FakeRunner::Success("ok\n"); });
         QString error;
-        ASSERT_TRUE(CreateToolBackend(DesktopKind::Lxqt, runner)->SetWallpaper(plain, styles[i], error));
-        ASSERT_TRUE(CreateToolBackend(DesktopKind::Lxde, runner)->SetWallpaper(plain, styles[i], error));
-        ASSERT_TRUE(CreateToolBackend(DesktopKind::Sway, runner)->SetWallpaper(plain, styles[i], error));
-        ASSERT_TRUE(CreateToolBackend(DesktopKind::Hyprland, runner)->SetWallpaper(plain, styles[i], error)) << error.toStdString();
+        ASSERT_TRUE(CreateFileManagerBackend(DesktopKind::Lxqt, runner)->SetWallpaper(plain, styles[i], error));
+        ASSERT_TRUE(CreateFileManagerBackend(DesktopKind::Lxde, runner)->SetWallpaper(plain, styles[i], error));
+        ASSERT_TRUE(CreateCompositorBackend(DesktopKind::Sway, runner)->SetWallpaper(plain, styles[i], error));
+        ASSERT_TRUE(CreateCompositorBackend(DesktopKind::Hyprland, runner)->SetWallpaper(plain, styles[i], error)) << error.toStdString();
         const QString hyprPrefix = i == 0 ? QStringLiteral("contain:") : i == 1 ? QStringLiteral("tile:") : QString();
         const QList<FakeRunner::Call> expected = {
             {QStringLiteral("pcmanfm-qt"), {QStringLiteral("--set-wallpaper"), plain, QStringLiteral("--wallpaper-mode"), mode}},
@@ -254,7 +311,7 @@ TEST(ToolDesktops, ReparsingToolsGetAPlainLink)
     const QString second = Touch(folder + QStringLiteral("/three four.png"));
     auto runner = std::make_shared<FakeRunner>();
     runner->setHandler([](const FakeRunner::Call&) { return FakeRunner::Success("ok"); });
-    auto sway = CreateToolBackend(DesktopKind::Sway, runner);
+    auto sway = CreateCompositorBackend(DesktopKind::Sway, runner);
     QString error;
     ASSERT_TRUE(sway->SetWallpaper(first, WallpaperStyle::Tile, error)) << error.toStdString();
     ASSERT_TRUE(sway->SetWallpaper(second, WallpaperStyle::Tile, error)) << error.toStdString();
@@ -284,10 +341,10 @@ TEST(ToolDesktops, FailuresAreReported)
         return o;
     });
     QString error;
-    EXPECT_FALSE(CreateToolBackend(DesktopKind::Sway, runner)->SetWallpaper(QStringLiteral("/p.jpg"), WallpaperStyle::Center, error));
+    EXPECT_FALSE(CreateCompositorBackend(DesktopKind::Sway, runner)->SetWallpaper(QStringLiteral("/p.jpg"), WallpaperStyle::Center, error));
     EXPECT_TRUE(error.contains(QStringLiteral("no output named"))) << error.toStdString();
     runner->setHandler([](const FakeRunner::Call&) { return FakeRunner::Success("wallpaper failed (not preloaded)"); });
-    EXPECT_FALSE(CreateToolBackend(DesktopKind::Hyprland, runner)->SetWallpaper(QStringLiteral("/p.jpg"), WallpaperStyle::Center, error));
+    EXPECT_FALSE(CreateCompositorBackend(DesktopKind::Hyprland, runner)->SetWallpaper(QStringLiteral("/p.jpg"), WallpaperStyle::Center, error));
     EXPECT_TRUE(error.contains(QStringLiteral("not preloaded"))) << error.toStdString();
 }
 
@@ -350,6 +407,69 @@ TEST_F(CommandTest, AMissingFileOrNoDesktopExitWithOne)
     EXPECT_EQ(run({file, QStringLiteral("--style"), QStringLiteral("tile")}), 1);
     EXPECT_EQ(CRegistry::GetRegString(kRegKeyDesktop, QStringLiteral("TileWallpaper"), {}), QStringLiteral("1"));
     EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A file that is no picture never reaches a desktop (which would show a plain colour
+// and report success): the content's first bytes decide, whatever the name says.
+TEST(WallPaperManagerContent, AFileThatIsNoPictureIsRefusedBeforeTheRoute)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("x.jpg"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("just some words, not a picture\n");
+    f.close();
+    auto log = std::make_shared<QList<desktoptest::RecordingBackend::Request>>();
+    WallPaperManager manager(std::make_unique<desktoptest::RecordingBackend>(log));
+    QString error;
+    EXPECT_FALSE(manager.ApplyWallPaper(text, 2, &error));
+    EXPECT_EQ(error, text + QStringLiteral(": unknown type: not a picture type this program reads"));
+    EXPECT_TRUE(manager.StartWallPaperChange(text, 2));
+    manager.WaitForChange();
+    EXPECT_TRUE(log->isEmpty());
+
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString named = dir.filePath(QStringLiteral("picture.txt"));  // a real picture under any name
+    ASSERT_TRUE(image.save(named, "PNG"));
+    EXPECT_TRUE(manager.ApplyWallPaper(named, 2, &error)) << error.toStdString();
+    EXPECT_EQ(log->size(), 1);
+}
+
+// A name that is not valid UTF-8 (Latin-1 "été.png") still names its file: through a
+// link of our own when its bytes have no Unicode form.
+TEST(WallPaperManagerContent, ANameThatIsNotUtf8StillNamesItsFile)
+{
+    testsupport::PrivateHome home;
+    const QByteArray native = QFile::encodeName(home.home()) + "/\xe9t\xe9.png";
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    ASSERT_TRUE(kestrune::EncodeImageData(image, kestrune::ImageType::Png, png));
+    {
+        FILE* f = std::fopen(native.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(png.constData(), 1, size_t(png.size()), f), size_t(png.size()));
+        std::fclose(f);
+    }
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(native)));  // what a plain decoding would name
+    const QString path = kestrune::PathForNativeName(native);
+    EXPECT_EQ(kestrune::PathForNativeName(native), path);  // the same name each time
+    auto log = std::make_shared<QList<RecordingBackend::Request>>();
+    WallPaperManager manager(std::make_unique<RecordingBackend>(log));
+    QString error;
+    EXPECT_TRUE(manager.ApplyWallPaper(path, 2, &error)) << error.toStdString();
+    ASSERT_EQ(log->size(), 1);
+    char target[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(log->at(0).path).constData(), target, sizeof target);
+    EXPECT_EQ(QByteArray(target, int(std::max<ssize_t>(n, 0))), native);
+    // A name that decodes cleanly is itself.
+    const QByteArray plain = QFile::encodeName(home.home() + QStringLiteral("/Grüße.png"));
+    EXPECT_EQ(kestrune::PathForNativeName(plain), QFile::decodeName(plain));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "kestrune/kestrune_global.h"
 #include "kestrune/base/rect.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -61,5 +62,11 @@ KESTRUNE_EXPORT bool OpenRegularFileForReading(QFile& file, const QString& path)
 // answers nothing) GetTrayWndRect falls back to the work area's bottom-right corner.
 using TrayRectProvider = std::function<std::optional<SRect>()>;
 KESTRUNE_EXPORT void SetTrayRectProvider(TrayRectProvider provider);
+
+// A path that names the file of these bytes (a command-line argument, a folder
+// entry). Names that are not valid UTF-8 have no Unicode form that leads back to
+// them, so such a name gets a symbolic link with a plain name in the user's cache
+// folder, the same one each time; the decoded name when the link cannot be made.
+KESTRUNE_EXPORT QString PathForNativeName(const QByteArray& native);
 
 } // namespace kestrune

@@ -29,7 +29,8 @@ public:
     void OnStartTimer(const QStringList* list, bool random, int style);
     // Back to the first entry; the snapshot, random flag and style stay.
     void OnEndTimer();
-    // One tick: sets the next entry as the wallpaper.
+    // One tick: starts setting the next entry as the wallpaper off this thread; a tick
+    // while the last change still runs is skipped (the entry stays next).
     void OnChangeWallpaper();
     int GetFileListCount() const { return int(m_arrFileList.size()); }
 

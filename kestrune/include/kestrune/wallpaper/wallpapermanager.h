@@ -5,7 +5,11 @@
 
 #include "kestrune/wallpaper/wallpaperbackend.h"
 
+#include <QtCore/QString>
+
+#include <atomic>
 #include <memory>
+#include <thread>
 
 class KESTRUNE_EXPORT WallPaperManager {
 public:
@@ -23,12 +27,21 @@ public:
     WallPaperManager(const WallPaperManager&) = delete;
     WallPaperManager& operator=(const WallPaperManager&) = delete;
 
-    // Sets the picture at this exact path (an existing regular file; otherwise nothing
-    // happens) as the wallpaper. Style: 0 centre, 1 tile, anything else stretch.
+    // Sets the picture at this exact path (an existing regular file holding a picture;
+    // otherwise nothing happens) as the wallpaper, waiting for any change still running. Style: 0 centre, 1 tile, anything else stretch.
     void SetWallPaper(const QString& path, int style);
     // The same, with the outcome: false and a reason when the file is unusable or the
     // desktop refused (the command line reports it).
     bool ApplyWallPaper(const QString& path, int style, QString* error = nullptr);
+    // Starts the change on a thread of its own and returns at once; the desktop's
+    // tools may take long (a hung desktop service). False, and nothing happens, while
+    // the previous change still runs. A file that is no usable picture is skipped
+    // here (true: nothing is left running).
+    bool StartWallPaperChange(const QString& path, int style);
+    // True while a change started by StartWallPaperChange runs.
+    bool IsChanging() const;
+    // Waits until the running change (if any) has ended.
+    void WaitForChange();
     // True when a desktop service or our root-window setter sets the picture itself.
     bool SupportActiveDesktop() const;
     // Short name of the route in use: "gnome", "kde", "x11", "none", ...
@@ -40,7 +53,12 @@ public:
     int GetDesktopColorDepth() const { return m_iDesktopColorDepth; }
 
 private:
+    // An existing regular file holding a picture type we read; its absolute path.
+    static bool Prepare(const QString& path, QString& absolute, QString& error);
+
     std::unique_ptr<kestrune::desktop::WallpaperBackend> m_pBackend;
+    std::atomic<bool> m_changing{false};
+    std::thread m_worker;
     int m_iDesktopWidth = 1024;
     int m_iDesktopHeight = 768;
     int m_iDesktopColorDepth = 32;

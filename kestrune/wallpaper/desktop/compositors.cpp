@@ -1,6 +1,6 @@
-// Desktops set through one tool each: LXQt and LXDE (their file managers draw the
-// desktop), sway and Hyprland. sway and hyprctl join their arguments into a command
-// line and parse it again, so they get a path without special characters.
+// sway and Hyprland set wallpapers through their own tools. Both join their
+// arguments into a command line and parse it again, so they get a path without
+// special characters (a link with a plain name when needed).
 #include "wallpaper/desktop/backend.h"
 
 #include "base/processrunner.h"
@@ -8,49 +8,29 @@
 namespace kestrune::desktop {
 namespace {
 
-class ToolBackend final : public WallpaperBackend {
+class CompositorBackend final : public WallpaperBackend {
 public:
-    ToolBackend(DesktopKind kind, std::shared_ptr<platform::ProcessRunner> runner) : m_kind(kind), m_runner(std::move(runner)) {}
+    CompositorBackend(DesktopKind kind, std::shared_ptr<platform::ProcessRunner> runner) : m_kind(kind), m_runner(std::move(runner)) {}
 
     QString Name() const override { return DesktopKindName(m_kind); }
     bool SetsPicture() const override { return true; }
 
     bool SetWallpaper(const QString& path, WallpaperStyle style, QString& error) override
     {
+        if (m_kind == DesktopKind::Hyprland) return Hyprpaper(path, style, error);
         const QString mode = style == WallpaperStyle::Center ? QStringLiteral("center")
                            : style == WallpaperStyle::Tile   ? QStringLiteral("tile")
                                                              : QStringLiteral("stretch");
-        switch (m_kind) {
-        case DesktopKind::Lxqt:
-            return Run(QStringLiteral("pcmanfm-qt"),
-                       {QStringLiteral("--set-wallpaper"), path, QStringLiteral("--wallpaper-mode"), mode}, error);
-        case DesktopKind::Lxde:
-            return Run(QStringLiteral("pcmanfm"),
-                       {QStringLiteral("--set-wallpaper=") + path, QStringLiteral("--wallpaper-mode=") + mode}, error);
-        case DesktopKind::Sway: {
-            const QString plain = PlainPathFor(path, error);
-            if (plain.isEmpty()) return false;
-            return Run(QStringLiteral("swaymsg"), {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"), plain, mode},
-                       error);
-        }
-        case DesktopKind::Hyprland:
-            return Hyprpaper(path, style, error);
-        default:
-            error = QStringLiteral("no tool for this desktop");
-            return false;
-        }
+        const QString plain = PlainPathFor(path, error);
+        if (plain.isEmpty()) return false;
+        return Run(QStringLiteral("swaymsg"), {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"), plain, mode},
+                   error);
     }
 
 private:
     bool Run(const QString& program, const QStringList& args, QString& error, QByteArray* output = nullptr)
     {
-        const platform::ProcessOutcome r = m_runner->Run(program, args);
-        if (!r.ok()) {
-            error = r.describe(program);
-            return false;
-        }
-        if (output) *output = r.standardOutput;
-        return true;
+        return RunDesktopTool(*m_runner, program, args, error, output);
     }
 
     // hyprpaper has no plain centre: "contain" shows the whole picture, which is the
@@ -84,11 +64,38 @@ private:
     std::shared_ptr<platform::ProcessRunner> m_runner;
 };
 
+// A Wayland compositor we have no route for: XWayland's root window is drawn by
+// nobody, so saying "set" would be a lie.
+class UnsupportedBackend final : public WallpaperBackend {
+public:
+    explicit UnsupportedBackend(QString compositor) : m_compositor(std::move(compositor)) {}
+    QString Name() const override { return QStringLiteral("unsupported"); }
+    bool SetsPicture() const override { return true; }
+    bool SetWallpaper(const QString&, WallpaperStyle, QString& error) override
+    {
+        const QString which = m_compositor.isEmpty() ? QStringLiteral("this Wayland desktop")
+                                                     : QStringLiteral("the Wayland desktop \"%1\"").arg(m_compositor);
+        error = QStringLiteral("setting the wallpaper on %1 is not supported; if it is one of gnome, kde, xfce, "
+                               "cinnamon, mate, lxqt, lxde, sway or hyprland (or draws the X11 root window: x11), "
+                               "name it in WENDLOW_DESKTOP")
+                    .arg(which);
+        return false;
+    }
+
+private:
+    QString m_compositor;
+};
+
 } // namespace
 
-std::unique_ptr<WallpaperBackend> CreateToolBackend(DesktopKind kind, std::shared_ptr<platform::ProcessRunner> runner)
+std::unique_ptr<WallpaperBackend> CreateCompositorBackend(DesktopKind kind, std::shared_ptr<platform::ProcessRunner> runner)
 {
-    return std::make_unique<ToolBackend>(kind, std::move(runner));
+    return std::make_unique<CompositorBackend>(kind, std::move(runner));
+}
+
+std::unique_ptr<WallpaperBackend> CreateUnsupportedBackend(QString compositor)
+{
+    return std::make_unique<UnsupportedBackend>(std::move(compositor));
 }
 
 } // namespace kestrune::desktop

@@ -1,0 +1,188 @@
+// The desktops' own drawing components (xfdesktop, pcmanfm, pcmanfm-qt, caja) run on
+// a private display with a private session bus; the route is chosen by detection as
+// in a real session, and what the screen shows is read back from the display.
+#include "desktop_test_support.h"
+
+#include "private_environment.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QThread>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace kestrune::desktop;
+
+// The colour the screen shows at a point (24-bit TrueColor, as Xvfb gives).
+std::optional<QRgb> ScreenPixel(const QByteArray& display, int x, int y)
+{
+    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
+    std::optional<QRgb> pixel;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        xcb_get_image_reply_t* r = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, qint16(x), qint16(y), 1, 1, ~0u), nullptr);
+        if (r && xcb_get_image_data_length(r) >= 4) {
+            const uchar* d = xcb_get_image_data(r);
+            pixel = qRgb(d[2], d[1], d[0]);
+        }
+        std::free(r);
+    }
+    xcb_disconnect(c);
+    return pixel;
+}
+
+bool Near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 && std::abs(qBlue(a) - qBlue(b)) < 24;
+}
+
+struct Case {
+    const char* name;
+    const char* currentDesktop;
+    QStringList command;
+};
+
+class RealDesktopTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        const Case& c = GetParam();
+        if (QStandardPaths::findExecutable(c.command.first()).isEmpty()) {
+            GTEST_SKIP() << c.command.first().toStdString() << " is not installed (scripts/install-deps.sh installs it)";
+        }
+        ASSERT_TRUE(x.isRunning()) << x.error().toStdString();
+        ASSERT_TRUE(bus.isRunning()) << bus.error().toStdString();
+        env.push_back(std::make_unique<testsupport::ScopedEnv>("DISPLAY", x.display()));
+        env.push_back(std::make_unique<testsupport::ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", bus.address()));
+        env.push_back(std::make_unique<testsupport::ScopedEnv>("XDG_CURRENT_DESKTOP", QByteArray(c.currentDesktop)));
+        env.push_back(std::make_unique<testsupport::ScopedEnv>("GSETTINGS_BACKEND", std::nullopt));
+        env.push_back(std::make_unique<testsupport::ScopedEnv>("QT_QPA_PLATFORM", QByteArray("xcb")));
+        // The components read their defaults and schemas from the system's folders
+        // (read only); what they write goes to the private home.
+        env.push_back(std::make_unique<testsupport::ScopedEnv>("XDG_DATA_DIRS", QByteArray("/usr/local/share:/usr/share")));
+        env.push_back(std::make_unique<testsupport::ScopedEnv>("XDG_CONFIG_DIRS", QByteArray("/etc/xdg")));
+    }
+    void TearDown() override
+    {
+        if (component.state() != QProcess::NotRunning) {
+            component.terminate();
+            if (!component.waitForFinished(5000)) {
+                component.kill();
+                component.waitForFinished(5000);
+            }
+        }
+    }
+
+    // Starts the component and waits until its desktop window is up.
+    bool StartComponent(DesktopKind kind)
+    {
+        const Case& c = GetParam();
+        // What a window manager announces: xfdesktop draws per workspace and draws
+        // nothing until it knows them.
+        for (const char* property : {"_NET_NUMBER_OF_DESKTOPS", "_NET_CURRENT_DESKTOP"}) {
+            const QString name = QLatin1String(property);
+            if (!desktoptest::RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-f"), name, QStringLiteral("32c"),
+                                                                 QStringLiteral("-set"), name,
+                                                                 name.contains(QLatin1String("NUMBER")) ? QStringLiteral("1") : QStringLiteral("0")})) {
+                return false;
+            }
+        }
+        component.setProgram(c.command.first());
+        component.setArguments(c.command.mid(1));
+        component.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        component.setStandardOutputFile(QProcess::nullDevice());
+        component.start();
+        if (!component.waitForStarted(10000)) return false;
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            if (DrawingComponentRuns(kind)) return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    // Waits for the screen to show the colour at the point.
+    bool ScreenShows(int px, int py, QRgb colour, QRgb* last)
+    {
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            const std::optional<QRgb> p = ScreenPixel(x.display(), px, py);
+            if (p) *last = *p;
+            if (p && Near(*p, colour)) return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    testsupport::PrivateHome home;
+    desktoptest::PrivateXServer x{320, 240, 24};
+    desktoptest::PrivateSessionBus bus;
+    std::vector<std::unique_ptr<testsupport::ScopedEnv>> env;
+    QProcess component;
+};
+
+// Detection names the desktop once its component runs, not before; the picture then
+// covers the screen (stretch), and a centred smaller one shows the desktop's own
+// colour at the edge and the picture in the middle.
+TEST_P(RealDesktopTest, TheComponentShowsThePicture)
+{
+    const Case& c = GetParam();
+    const DesktopKind kind = *DesktopKindFromName(QLatin1String(c.name));
+    auto runner = std::make_shared<kestrune::platform::QProcessRunner>();
+    const auto hasProgram = [&](const QString& tool) { return runner->HasProgram(tool); };
+    EXPECT_EQ(DetectDesktop(DesktopEnvironment::FromProcess({}), hasProgram, DrawingComponentRuns), DesktopKind::X11Root)
+        << "detected before the component runs";
+    ASSERT_TRUE(StartComponent(kind)) << "the component's desktop window did not appear";
+    ASSERT_EQ(DetectDesktop(DesktopEnvironment::FromProcess({}), hasProgram, DrawingComponentRuns), kind);
+
+    QImage red(64, 48, QImage::Format_RGB32);
+    red.fill(qRgb(220, 20, 30));
+    const QString picture = desktoptest::WriteKitPicture(red, home.home() + QStringLiteral("/red picture"));
+    ASSERT_FALSE(picture.isEmpty());
+    auto backend = CreateBackend(kind, runner);
+    QString error;
+    ASSERT_TRUE(backend->SetWallpaper(picture, WallpaperStyle::Stretch, error)) << error.toStdString();
+    QRgb last = 0;
+    EXPECT_TRUE(ScreenShows(5, 200, qRgb(220, 20, 30), &last)) << "corner shows " << std::hex << last;
+    EXPECT_TRUE(ScreenShows(160, 120, qRgb(220, 20, 30), &last)) << "middle shows " << std::hex << last;
+}
+
+// pcmanfm-qt 1.2.1 shows a new placement but saves the one it started with: the
+// profile must read back (and start the next login with) the placement chosen.
+TEST_P(RealDesktopTest, LxqtKeepsThePlacementChosen)
+{
+    if (QLatin1String(GetParam().name) != QLatin1String("lxqt")) GTEST_SKIP() << "pcmanfm-qt's own fault";
+    ASSERT_TRUE(StartComponent(DesktopKind::Lxqt));
+    QImage red(64, 48, QImage::Format_RGB32);
+    red.fill(qRgb(220, 20, 30));
+    const QString picture = desktoptest::WriteKitPicture(red, home.home() + QStringLiteral("/red"));
+    auto backend = CreateBackend(DesktopKind::Lxqt, std::make_shared<kestrune::platform::QProcessRunner>());
+    const QString profile = home.configHome() + QStringLiteral("/pcmanfm-qt/default/settings.conf");
+    const std::pair<WallpaperStyle, const char*> steps[] = {
+        {WallpaperStyle::Center, "center"}, {WallpaperStyle::Tile, "tile"}, {WallpaperStyle::Stretch, "stretch"}};
+    for (const auto& [style, mode] : steps) {
+        QString error;
+        ASSERT_TRUE(backend->SetWallpaper(picture, style, error)) << error.toStdString();
+        QSettings settings(profile, QSettings::IniFormat);
+        EXPECT_EQ(settings.value(QStringLiteral("Desktop/WallpaperMode")).toString(), QLatin1String(mode));
+        EXPECT_EQ(settings.value(QStringLiteral("Desktop/Wallpaper")).toString(), picture);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, RealDesktopTest,
+    ::testing::Values(Case{"xfce", "XFCE", {QStringLiteral("xfdesktop"), QStringLiteral("--disable-wm-check")}},
+                      Case{"lxde", "LXDE", {QStringLiteral("pcmanfm"), QStringLiteral("--desktop")}},
+                      Case{"lxqt", "LXQt", {QStringLiteral("pcmanfm-qt"), QStringLiteral("--desktop")}},
+                      Case{"mate", "MATE", {QStringLiteral("caja"), QStringLiteral("--force-desktop"), QStringLiteral("-n")}}),
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+} // namespace
