@@ -53,6 +53,37 @@ SystemError MakePath(const QString& folder, bool privateFolder)
     return {};
 }
 
+int OpenRegularFile(const QString& path, int& error)
+{
+    error = 0;
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking, so that opening a FIFO does not wait for a writer; the type is
+    // checked on what was opened, not on the name, which may change meanwhile.
+    int fd;
+    do {
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error = LastErrnoOr(EIO);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = LastErrnoOr(EIO);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        ::close(fd);
+        return -1;
+    }
+    // Reads from here on block as usual.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 namespace {
 
 // A file that grows while it is read is still bounded: at most maxBytes + 1 bytes are
@@ -61,24 +92,17 @@ ReadOutcome ReadRegular(const QString& path, qint64 maxBytes, QByteArray& out, S
 {
     out.clear();
     error = {};
-    const QByteArray native = QFile::encodeName(path);
-    // Non-blocking, so that opening a FIFO does not wait for a writer; the mode is
-    // checked before anything is read.
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int why = 0;
+    const int fd = OpenRegularFile(path, why);
     if (fd < 0) {
-        if (errno == ENOENT) return ReadOutcome::Missing;
-        error = SystemError::FromErrno(LastErrnoOr(EIO));
+        if (why == ENOENT) return ReadOutcome::Missing;
+        error = SystemError::FromErrno(why);
         return ReadOutcome::Failed;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         error = SystemError::FromErrno(LastErrnoOr(EIO));
         ::close(fd);
-        return ReadOutcome::Failed;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = SystemError::FromErrno(S_ISDIR(st.st_mode) ? EISDIR : ENODEV);
         return ReadOutcome::Failed;
     }
     if (!whole && st.st_size > maxBytes) {

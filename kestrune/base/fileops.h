@@ -25,6 +25,13 @@ ReadOutcome ReadWholeFile(const QString& path, qint64 maxBytes, QByteArray& out,
 // outcomes; *whole tells whether they are the whole file.
 ReadOutcome ReadFileStart(const QString& path, qint64 maxBytes, QByteArray& out, SystemError& error, bool* whole);
 
+#ifndef Q_OS_WIN
+// Opens a regular file for reading: the descriptor (close it), or -1 with an errno
+// code in error (ENOENT when nothing is there, EISDIR for a folder, ENODEV for a FIFO,
+// socket or device). Opening a FIFO never waits for a writer.
+int OpenRegularFile(const QString& path, int& error);
+#endif
+
 // Replaces the file with the data atomically: the previous file stays whole when
 // anything fails. The folder must exist.
 SystemError ReplaceFileAtomically(const QString& path, const QByteArray& data);

@@ -2,6 +2,8 @@
 // one call never change under the caller's feet, and any path length works.
 #include "kestrune/base/utility.h"
 
+#include "base/fileops.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -110,21 +112,9 @@ bool OpenRegularFileForReading(QFile& file, const QString& path)
     file.setFileName(path);
     return file.open(QIODevice::ReadOnly);
 #else
-    // Non-blocking, so that opening a FIFO does not wait for a writer; the type is
-    // checked on what was opened, not on the name, which may change meanwhile.
-    const QByteArray native = QFile::encodeName(path);
-    int fd;
-    do {
-        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
+    int why = 0;
+    const int fd = kestrune::platform::OpenRegularFile(path, why);
     if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     file.setFileName(path);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
