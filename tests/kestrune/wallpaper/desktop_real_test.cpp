@@ -99,14 +99,21 @@ protected:
         component.setArguments(c.command.mid(1));
         component.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         component.setStandardOutputFile(QProcess::nullDevice());
+        const std::optional<QRgb> bare = ScreenPixel(x.display(), 5, 200);
         component.start();
         if (!component.waitForStarted(10000)) return false;
         QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && !DrawingComponentRuns(kind)) QThread::msleep(100);
+        if (!DrawingComponentRuns(kind)) return false;
+        // The window comes before the component follows its settings (caja under load):
+        // a change made in between would be missed, so wait until it has drawn its own
+        // background over the bare screen.
         while (!deadline.hasExpired()) {
-            if (DrawingComponentRuns(kind)) return true;
+            const std::optional<QRgb> now = ScreenPixel(x.display(), 5, 200);
+            if (now && now != bare) return true;
             QThread::msleep(100);
         }
-        return false;
+        return true;
     }
 
     // Waits for the screen to show the colour at the point.
