@@ -1,6 +1,8 @@
 // Borders and frames: the three border kinds, the frame library and its description files.
 #include "kestrune/decoration/boarder.h"
 
+#include "kestrune/photo/photoobject.h"
+
 #include "kestrune/imagekit/imagekit.h"
 #include "kestrune/base/messagebox.h"
 #include "kestrune/base/numeric.h"
@@ -84,6 +86,11 @@ QString StoredToLocal(QString name)
 SBoarder::~SBoarder() = default;
 
 void SBoarder::Apply(TextureObject*) {}
+
+void SBoarder::Apply(SPhotoObject* photo)
+{
+    if (photo) Apply(&photo->GetTexture());
+}
 
 SColorBoarder::~SColorBoarder() = default;
 
