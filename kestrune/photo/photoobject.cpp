@@ -80,6 +80,8 @@ QString SPhotoObject::GetBlankPhotoPath()
 
 void SPhotoObject::ResetData(SceneGraph* owner)
 {
+    // A load still under way belongs to what the photo was.
+    AbandonLoad();
     SSceneObject::ResetData(owner);
     SetAngle(0);
     ResetPhotoData();
@@ -106,6 +108,8 @@ void SPhotoObject::ResetPhotoData()
 SPhotoObject& SPhotoObject::operator=(const SPhotoObject& other)
 {
     if (this == &other) return *this;
+    // The picture taken from other must not be replaced by a load of the old one.
+    AbandonLoad();
     SSceneObject::operator=(other);
     m_strImagePath = other.m_strImagePath;
     m_rcCrop = other.m_rcCrop;

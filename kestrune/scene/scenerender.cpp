@@ -3,6 +3,8 @@
 // texts), the plain path of the previews, and the export at the page's actual size.
 #include "kestrune/scene/scenegraph.h"
 
+#include "scene/softshadow.h"
+
 #include "kestrune/base/trace.h"
 #include "kestrune/base/utility.h"
 #include "kestrune/imagekit/imagekit.h"
@@ -13,35 +15,31 @@
 #include <QtGui/QPainter>
 #include <QtGui/QRadialGradient>
 
-namespace {
+namespace kestrune {
 
-// A soft shadow 8 pixels deep on the right and bottom of the page, fading outwards,
-// starting 8 pixels in from the near corners.
-void DrawPageShadow(QPainter* g, const SRect& d)
+void DrawSoftShadow(QPainter* g, const SRect& rect, int depth, const QColor& edge)
 {
-    constexpr int kDepth = 8;
-    if (d.IsRectEmpty()) return;
-    const QColor dark(0, 0, 0, 110);
-    const QColor clear(0, 0, 0, 0);
+    if (!g || rect.IsRectEmpty() || depth <= 0) return;
+    const QColor clear(edge.red(), edge.green(), edge.blue(), 0);
     g->save();
     g->setPen(Qt::NoPen);
-    const qreal l = d.left, t = d.top, r = d.right, b = d.bottom;
-    QLinearGradient right(r, 0, r + kDepth, 0);
-    right.setColorAt(0, dark);
+    const qreal l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
+    QLinearGradient right(r, 0, r + depth, 0);
+    right.setColorAt(0, edge);
     right.setColorAt(1, clear);
-    g->fillRect(QRectF(r, t + kDepth, kDepth, b - t - kDepth), right);
-    QLinearGradient bottom(0, b, 0, b + kDepth);
-    bottom.setColorAt(0, dark);
+    g->fillRect(QRectF(r, t + depth, depth, b - t - depth), right);
+    QLinearGradient bottom(0, b, 0, b + depth);
+    bottom.setColorAt(0, edge);
     bottom.setColorAt(1, clear);
-    g->fillRect(QRectF(l + kDepth, b, r - l - kDepth, kDepth), bottom);
-    QRadialGradient corner(r, b, kDepth);
-    corner.setColorAt(0, dark);
+    g->fillRect(QRectF(l + depth, b, r - l - depth, depth), bottom);
+    QRadialGradient corner(r, b, depth);
+    corner.setColorAt(0, edge);
     corner.setColorAt(1, clear);
-    g->fillRect(QRectF(r, b, kDepth, kDepth), corner);
+    g->fillRect(QRectF(r, b, depth, depth), corner);
     g->restore();
 }
 
-} // namespace
+} // namespace kestrune
 
 // ---- the drawing frame of the object kinds ----
 
@@ -86,7 +84,8 @@ void SceneGraph::RenderGdiPlus(QPainter* g, const SRect& view, const SRect& /*se
 
     g->setRenderHint(QPainter::Antialiasing, IsSmoothMode());
     g->setRenderHint(QPainter::TextAntialiasing, IsSmoothMode());
-    if (IsEditMode()) DrawPageShadow(g, d);
+    // The page lifted off a white ground, 8 pixels deep.
+    if (IsEditMode()) kestrune::DrawSoftShadow(g, d, 8, QColor(0, 0, 0, 110));
 
     g->save();
     g->setClipRect(d.ToQRect(), Qt::ReplaceClip);

@@ -185,3 +185,21 @@ TEST_F(PhotoLoaderTest, APhotoFromASceneFileKeepsItsCropAndBox)
     photo.TerminateThread();
     EXPECT_EQ(photo.GetCropRect(), SRect(0, 0, 30, 20));
 }
+
+TEST_F(PhotoLoaderTest, AssignmentDuringALoadKeepsWhatWasAssigned)
+{
+    SceneGraph graph;
+    Lazy(graph);
+    SPhotoObject source(&graph);
+    source.ClearBoarder();
+    ASSERT_TRUE(source.LoadImageW(Save(QStringLiteral("small.png"), Quadrants(30, 20))));
+    SPhotoObject target(&graph);
+    target.LazySetResource(m_picture, QStringLiteral("masknull"));
+    target = source;
+    EXPECT_FALSE(target.IsUpdateThreadRunning());
+    EXPECT_TRUE(target.TerminateThread());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(target.GetImagePath(), source.GetImagePath());
+    EXPECT_EQ(target.GetTexture().GetBitmapWidth(), 30);
+    EXPECT_EQ(g_repaints, 0);
+}
