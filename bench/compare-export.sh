@@ -17,9 +17,13 @@ data=$(cd "$data" && pwd)
 IM=/usr/bin/convert
 ours="$build/bench-tools/scene_export"
 
-# Twelve different photos, an oval mask, a frame with a 40-pixel band and its margins.
-for i in $(seq -w 1 12); do
-  [ -f "$data/photo-$i.jpg" ] || $IM -seed "$i" -size 6000x4000 plasma:fractal -blur 0x1 -quality 92 "$data/photo-$i.jpg"
+# Twelve photo files (copies of one: both sides decode every file), an oval mask, a
+# frame with a 40-pixel band and its margins. The photo is a small plasma enlarged,
+# with grain, so the JPEG carries detail like a photo.
+[ -f "$data/photo-01.jpg" ] || $IM -seed 1 -size 750x500 plasma:fractal -resize '6000x4000!' \
+  -attenuate 0.4 +noise Gaussian -quality 92 "$data/photo-01.jpg"
+for i in $(seq -w 2 12); do
+  [ -f "$data/photo-$i.jpg" ] || cp "$data/photo-01.jpg" "$data/photo-$i.jpg"
 done
 [ -f "$data/oval.jpg" ] || $IM -size 600x400 xc:black -fill white -draw "ellipse 300,200 300,200 0,360" "$data/oval.jpg"
 [ -f "$data/frame.png" ] || $IM -size 600x400 xc:none -fill "#5a3214" \
