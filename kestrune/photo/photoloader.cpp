@@ -36,6 +36,8 @@ const QEvent::Type kLoadDoneEvent = QEvent::Type(QEvent::registerEventType());
 class LoadDoneEvent : public QEvent {
 public:
     explicit LoadDoneEvent(std::shared_ptr<LoadJob> job) : QEvent(kLoadDoneEvent), m_job(std::move(job)) {}
+    // An event never delivered (the application ends first) is destroyed unread.
+    ~LoadDoneEvent() override { KESTRUNE_TSAN_ACQUIRE(this); }
     std::shared_ptr<LoadJob> m_job;
 };
 
@@ -44,8 +46,9 @@ class CompletionReceiver : public QObject {
 public:
     bool event(QEvent* e) override
     {
-        if (e->type() != kLoadDoneEvent) return QObject::event(e);
+        // Before anything of the event is read (an acquire of another event is harmless).
         KESTRUNE_TSAN_ACQUIRE(e);
+        if (e->type() != kLoadDoneEvent) return QObject::event(e);
         std::shared_ptr<LoadJob> job = static_cast<LoadDoneEvent*>(e)->m_job;
         // Completed already by a waiting TerminateThread, or abandoned with its photo.
         if (SPhotoObject* photo = job->m_pPhoto) photo->CompleteLazyLoad(*job);
