@@ -132,13 +132,19 @@ void SceneGraph::Render(QPainter* dc, const SRect& view, float zoom, bool bestFi
 
 QImage SceneGraph::PreparePrintImage(QPainter* /*surface*/)
 {
+    return DrawPageAtActualSize(TextureObject::kFormat);
+}
+
+QImage SceneGraph::DrawPageAtActualSize(QImage::Format format)
+{
     const qint64 width = GetSceneGraphWidth(), height = GetSceneGraphHeight();
     // A bitmap that can't be made: no picture, and the mode is left as it was.
     if (width <= 0 || height <= 0 || width > (1 << 30) || height > (1 << 30) || width * height > kestrune::PixelLimit())
         return {};
-    QImage bitmap(int(width), int(height), TextureObject::kFormat);
+    QImage bitmap(int(width), int(height), format);
     if (bitmap.isNull()) return {};
-    bitmap.fill(Qt::transparent);
+    // An opaque page stands on white, as a JPEG flattens one that is not.
+    bitmap.fill(bitmap.hasAlphaChannel() ? QColor(Qt::transparent) : QColor(Qt::white));
     SetRenderMode(RenderRelease);
     const SRect page(0, 0, int(width), int(height));
     QPainter painter(&bitmap);
@@ -147,13 +153,14 @@ QImage SceneGraph::PreparePrintImage(QPainter* /*surface*/)
     return bitmap;
 }
 
-bool SceneGraph::FastSaveToJPG(QPainter* surface, const QString& path)
+bool SceneGraph::FastSaveToJPG(QPainter* /*surface*/, const QString& path)
 {
     if (path.isEmpty()) return false;
     if (FindType(FindExtension(path).toLower()) == 0) return false;
     QElapsedTimer timer;
     timer.start();
-    const QImage page = PreparePrintImage(surface);
+    // Drawn opaque: the encoder takes it as it is, without a flattened copy of the page.
+    const QImage page = DrawPageAtActualSize(QImage::Format_RGB32);
     if (page.isNull()) return false;
     kestrune::ImageType type = kestrune::ImageType::Unknown;
     if (GetEncoderClsid(QStringLiteral("image/jpeg"), type) < 0) return false;

@@ -220,6 +220,9 @@ private:
     // Zoom ratio of one direction from an old to a new page size; 1 for an old size of 0.
     static float PageRatio(double newSize, int oldSize);
     static void MarkModified();
+    // The page in release mode at zoom 1 into a new bitmap of the format; null when it
+    // can't be made.
+    QImage DrawPageAtActualSize(QImage::Format format);
 
     ERenderMode m_eRenderMode = RenderEdit;
     Background m_Background;
