@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 JOBS ?= 2
 
-.PHONY: all deps build test run bench fuzz package clean
+.PHONY: all deps build test tsan run bench fuzz package clean
 
 all: build
 
@@ -17,6 +17,13 @@ test: deps
 	@cmake --preset ci >/dev/null
 	@cmake --build --preset ci -j $(JOBS)
 	@ctest --test-dir build/ci --output-on-failure -j $(JOBS)
+
+# The lazy photo loader's tests under ThreadSanitizer (only the engine's test binary is
+# built; kept out of `test` to hold its time on a 2-core machine).
+tsan: deps
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan -j $(JOBS)
+	@ctest --preset tsan -j $(JOBS)
 
 run: build
 	@bash scripts/run.sh build/dev

@@ -11,6 +11,16 @@ if(WENDLOW_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(WENDLOW_TSAN)
+  if(WENDLOW_SANITIZE)
+    message(FATAL_ERROR "ThreadSanitizer and AddressSanitizer can't share a build")
+  endif()
+  # Qt itself is not instrumented: the lazy loader's hand-overs use the standard
+  # library's locks, which the checker sees (tests/tsan.supp covers Qt's inside).
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Applies the project's warnings to one of our own targets (never to generated code of others).
 function(wendlow_target_defaults target)
   target_compile_options(${target} PRIVATE ${WENDLOW_WARNINGS})

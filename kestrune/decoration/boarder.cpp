@@ -2,6 +2,9 @@
 #include "kestrune/decoration/boarder.h"
 
 #include "base/fileops.h"
+#include "kestrune/photo/photoobject.h"
+#include "scene/softshadow.h"
+
 #include "kestrune/imagekit/imagekit.h"
 #include "kestrune/base/messagebox.h"
 #include "kestrune/base/numeric.h"
@@ -15,9 +18,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QSaveFile>
-#include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
-#include <QtGui/QRadialGradient>
 
 #include <tinyxml2.h>
 
@@ -98,32 +99,17 @@ SBoarder::~SBoarder() = default;
 
 void SBoarder::Apply(TextureObject*) {}
 
+void SBoarder::Apply(SPhotoObject* photo)
+{
+    if (photo) Apply(&photo->GetTexture());
+}
+
 SColorBoarder::~SColorBoarder() = default;
 
 void SColorBoarder::Render(QPainter* dc, const SRect& rect)
 {
-    if (!dc || rect.IsRectEmpty()) return;
-    // A shadow that fades from half darkness at the edge to nothing 10 pixels out, on the
-    // right and bottom sides, starting 10 pixels in from the near corners.
-    constexpr int kDepth = 10;
-    const QColor dark(0, 0, 0, 128);
-    const QColor clear(0, 0, 0, 0);
-    dc->save();
-    dc->setPen(Qt::NoPen);
-    const qreal l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
-    QLinearGradient right(r, 0, r + kDepth, 0);
-    right.setColorAt(0, dark);
-    right.setColorAt(1, clear);
-    dc->fillRect(QRectF(r, t + kDepth, kDepth, b - t - kDepth), right);
-    QLinearGradient bottom(0, b, 0, b + kDepth);
-    bottom.setColorAt(0, dark);
-    bottom.setColorAt(1, clear);
-    dc->fillRect(QRectF(l + kDepth, b, r - l - kDepth, kDepth), bottom);
-    QRadialGradient corner(r, b, kDepth);
-    corner.setColorAt(0, dark);
-    corner.setColorAt(1, clear);
-    dc->fillRect(QRectF(r, b, kDepth, kDepth), corner);
-    dc->restore();
+    // A shadow 10 pixels deep, from half darkness at the edge.
+    kestrune::DrawSoftShadow(dc, rect, 10, QColor(0, 0, 0, 128));
 }
 
 void SColorBoarder::RenderGdiPlus(QPainter* graphics, const SRect& rect)

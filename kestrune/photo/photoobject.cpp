@@ -1,9 +1,15 @@
-// The photo object: what the scene graph and the factory ask of a photo (loading,
-// crop, the mask and frame switches, the lazy-load entry). Drawing, effects and the
-// shadow are built on top of this.
+// The photo object: loading (at once or on the loader's pool), crop, the mask and
+// frame switches and what they do to the picture, and the export of one photo. The
+// drawing is in photorender.cpp.
 #include "kestrune/photo/photoobject.h"
 
+#include "photo/photoloader.h"
+
+#include "kestrune/decoration/alphamask.h"
 #include "kestrune/decoration/boarder.h"
+#include "kestrune/editing/editprofile.h"
+#include "kestrune/editing/undoredomanager.h"
+#include "kestrune/imagekit/imagekit.h"
 #include "kestrune/base/numeric.h"
 #include "kestrune/documents/preferences.h"
 #include "kestrune/base/rectfitting.h"
@@ -11,6 +17,8 @@
 #include "kestrune/base/trace.h"
 #include "kestrune/base/utility.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QPainter>
 #include <QtGui/QTransform>
 
 #include <cstdint>
@@ -43,7 +51,21 @@ SPhotoObject::SPhotoObject(const SPhotoObject& other)
     EnalbeAlphaMask(other.m_bEnableMask, other.m_strMaskName);
 }
 
-SPhotoObject::~SPhotoObject() = default;
+SPhotoObject::~SPhotoObject()
+{
+    // A worker never touches the photo, but its picture must not be installed into a
+    // photo that is gone; a load being decoded is waited for.
+    AbandonLoad();
+}
+
+void SPhotoObject::AbandonLoad()
+{
+    if (!m_pLoadJob) return;
+    m_pLoadJob->m_pPhoto = nullptr;
+    m_pLoadJob->CancelAndWait();
+    m_pLoadJob.reset();
+    m_bUpdateThreadRunning = false;
+}
 
 const QString& SPhotoObject::NullMaskName()
 {
@@ -58,6 +80,8 @@ QString SPhotoObject::GetBlankPhotoPath()
 
 void SPhotoObject::ResetData(SceneGraph* owner)
 {
+    // A load still under way belongs to what the photo was.
+    AbandonLoad();
     SSceneObject::ResetData(owner);
     SetAngle(0);
     ResetPhotoData();
@@ -84,6 +108,8 @@ void SPhotoObject::ResetPhotoData()
 SPhotoObject& SPhotoObject::operator=(const SPhotoObject& other)
 {
     if (this == &other) return *this;
+    // The picture taken from other must not be replaced by a load of the old one.
+    AbandonLoad();
     SSceneObject::operator=(other);
     m_strImagePath = other.m_strImagePath;
     m_rcCrop = other.m_rcCrop;
@@ -133,35 +159,52 @@ SRect SPhotoObject::FrameWindow(const SRect& rect)
                  SaturateToInt(std::int64_t(rect.bottom) - ToInt(frame->MarginBottom * scaleY)));
 }
 
+SRect SPhotoObject::LoadLimit() const
+{
+    SceneGraph* owner = GetSceneGraph();
+    if (!owner) return {};
+    if (Preferences::m_bAutoResizeLargePhoto)
+        return {0, 0, Preferences::m_iAutoResizeLargePhoto_Width, Preferences::m_iAutoResizeLargePhoto_Height};
+    return owner->GetBackGroundActualRect();
+}
+
 bool SPhotoObject::LoadImageW(const QString& path)
 {
     bool loaded = false;
     if (FindType(FindExtension(path).toLower()) != 0) {
         m_strImagePath = path;
-        SRect limit;
-        if (SceneGraph* owner = GetSceneGraph()) {
-            if (Preferences::m_bAutoResizeLargePhoto) {
-                limit = SRect(0, 0, Preferences::m_iAutoResizeLargePhoto_Width,
-                              Preferences::m_iAutoResizeLargePhoto_Height);
-            } else {
-                limit = owner->GetBackGroundActualRect();
-            }
-        }
+        const SRect limit = LoadLimit();
         if (IsFileExist(path) && GetTexture().LoadImageW(path, &limit)) {
             loaded = true;
             KTRACE() << "==> Log: LoadImage " << path;
         }
     }
-    if (loaded) {
-        SetCropRect(SRect(0, 0, GetTexture().GetBitmapWidth(), GetTexture().GetBitmapHeight()));
+    if (!loaded) LoadBlankPhoto();
+    FinishLoad(loaded, false);
+    return loaded;
+}
+
+void SPhotoObject::LoadBlankPhoto()
+{
+    m_strImagePath = GetBlankPhotoPath();
+    GetTexture().LoadImageW(m_strImagePath);
+}
+
+void SPhotoObject::FinishLoad(bool loaded, bool keepCrop)
+{
+    const SRect whole(0, 0, GetTexture().GetBitmapWidth(), GetTexture().GetBitmapHeight());
+    // A crop of an earlier picture means nothing on the blank photo: it shows whole.
+    SRect crop = whole;
+    if (loaded && keepCrop && !m_rcCrop.IsRectEmpty()) crop = m_rcCrop;
+    if (!crop.IsRectEmpty()) {
+        SetCropRect(crop);
     } else {
-        // An empty slot: the blank photo, its path recorded; the crop stays.
-        m_strImagePath = GetBlankPhotoPath();
-        GetTexture().LoadImageW(m_strImagePath);
+        // No picture at all (not even the blank photo): nothing to crop.
+        m_rcCrop = SRect();
+        GetTexture().SetCropRect(SRect());
     }
     if (m_bEnableMask) EnalbeAlphaMask(true, m_strMaskName);
     if (m_bEnableFrame) ApplyBoarder(m_strFrameName);
-    return loaded;
 }
 
 bool SPhotoObject::UpdateSceneObjectResource()
@@ -182,22 +225,56 @@ void SPhotoObject::SetFitTarget(const SRect& target)
     m_bFitAfterLoad = true;
 }
 
-void SPhotoObject::LazySetResource(const QString& imagePath, const QString& maskName)
+void SPhotoObject::LazySetResource(const QString& imagePath, const QString& maskName, bool keepCrop)
 {
     m_bImageChanged = imagePath != m_strImagePath || m_strImagePath.isEmpty();
     if (m_bImageChanged) m_strImagePath = imagePath;
     m_bMaskChanged = maskName != m_strMaskName;
     if (m_bMaskChanged) m_strMaskName = maskName;
+    m_bKeepCropOnLoad = keepCrop;
     LazyUpdateResource();
 }
 
 void SPhotoObject::LazyUpdateResource()
 {
     TerminateThread();
-    // SEAM(lazy-load worker): the photo's loader runs these steps on a worker thread
-    // and then asks the view to repaint; until it does, they run here, at once.
+    // Everything the worker needs is copied now: it never reads the photo.
+    const bool decode = m_bImageChanged && FindType(FindExtension(m_strImagePath).toLower()) != 0
+                        && IsFileExist(m_strImagePath);
+    m_pLoadJob = std::make_shared<kestrune::photo::LoadJob>(this, m_strImagePath, LoadLimit(), decode);
+    // The mark is up before the worker can finish.
     m_bUpdateThreadRunning = true;
-    if (m_bImageChanged) LoadImageW(m_strImagePath);
+    kestrune::photo::Submit(m_pLoadJob);
+}
+
+bool SPhotoObject::TerminateThread()
+{
+    if (!m_pLoadJob) return true;
+    KTRACE() << "==>Log: Terminate lazy load image Thread";
+    const std::shared_ptr<kestrune::photo::LoadJob> job = m_pLoadJob;
+    job->Wait();
+    // The completion still queued finds the job done and does nothing.
+    CompleteLazyLoad(*job);
+    return true;
+}
+
+void SPhotoObject::CompleteLazyLoad(kestrune::photo::LoadJob& job)
+{
+    if (job.m_pPhoto != this || m_pLoadJob.get() != &job) return;
+    job.m_pPhoto = nullptr;
+    const std::shared_ptr<kestrune::photo::LoadJob> keep = std::move(m_pLoadJob);
+
+    if (m_bImageChanged) {
+        if (job.Loaded()) {
+            const bool cached = GetTexture().CanRenderCached();
+            GetTexture() = job.Picture();
+            GetTexture().EnableCahcedRender(cached);
+            KTRACE() << "==> Log: LoadImage " << job.Path();
+        } else {
+            LoadBlankPhoto();
+        }
+        FinishLoad(job.Loaded(), m_bKeepCropOnLoad);
+    }
     if (m_bImageChanged || m_bMaskChanged) EnalbeAlphaMask(true, m_strMaskName);
     if (m_bFitAfterLoad) {
         const SRect picture(m_rcFitTarget.TopLeft(), SSize(GetTexture().GetWidth(), GetTexture().GetHeight()));
@@ -206,15 +283,16 @@ void SPhotoObject::LazyUpdateResource()
         SetBoundingBox(picture.IsRectEmpty() ? m_rcFitTarget : ZoomRect(picture, m_rcFitTarget));
         m_bFitAfterLoad = false;
     }
+    m_bImageChanged = false;
+    m_bMaskChanged = false;
+    m_bKeepCropOnLoad = false;
     GetTexture().AutoBMP8ToBMP24();
-    if (SceneGraph* owner = GetSceneGraph()) owner->RestrictSceneObjcet(this);
+    SceneGraph* owner = GetSceneGraph();
+    if (owner) owner->RestrictSceneObjcet(this);
     m_bUpdateThreadRunning = false;
-    KTRACE() << "==>Log: Update resource Thread state : " << int(m_bUpdateThreadRunning);
-}
-
-bool SPhotoObject::TerminateThread()
-{
-    return true;
+    KTRACE() << "==>Log: Update resource Thread state : " << int(m_bUpdateThreadRunning.load());
+    if (owner) owner->RequestRepaint();
+    EditProfile::GetInstance()->GetUndoManager()->OnPhotoLoadResourceEnd(this);
 }
 
 void SPhotoObject::SetCropRect(const SRect& crop)
@@ -256,6 +334,77 @@ void SPhotoObject::EnalbeAlphaMask(bool enable, const QString& name)
     }
 }
 
+SAlphaMask* SPhotoObject::GetAlphaMaskByName() const
+{
+    return AlphaMaskManager::GetInstance()->GetMask(m_strMaskName);
+}
+
+SBoarder* SPhotoObject::GetBoarderByName() const
+{
+    return BoarderManager::GetInstance()->GetBoarder(m_strFrameName);
+}
+
+bool SPhotoObject::UpdateAlphaMask()
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (m_bEnableFrame) {
+        m_bEnableFrame = false;
+        GetTexture().ClearAlpha();
+    }
+    SAlphaMask* mask = m_bEnableMask ? GetAlphaMaskByName() : nullptr;
+    if (!mask) {
+        ClearAlphaMask();
+        KTRACE() << "==>Statistic: Enable alpha mask delta time - " << timer.elapsed();
+        return false;
+    }
+    TextureObject& texture = GetTexture();
+    const QImage* scaled = texture.GetThumbnail();
+    if (!scaled) return false;  // laid on once a drawing has made the picture's size
+    if (texture.HasMask()) {
+        // Pixels an earlier mask made clear have lost their colour: start again from
+        // the picture.
+        const SSize size = texture.GetCacheSize();
+        texture.ForceUpdate();
+        texture.RefreshCache(nullptr, SRect(SPoint(), size));
+        scaled = texture.GetThumbnail();
+        if (!scaled) return false;
+    }
+    // The mask is decoded only as large as the picture it shapes.
+    kestrune::DecodeRequest request;
+    request.atLeast = scaled->size();
+    const kestrune::DecodeResult decoded = kestrune::DecodeImageFile(mask->GetPath(), request);
+    KTRACE() << "==>Statistic: Enable alpha mask delta time - " << timer.elapsed();
+    if (!decoded.ok()) {
+        // A mask that can't be decoded acts as no mask; the setting stays for the file
+        // to be mended.
+        KTRACE() << "==>Alpha mask not loaded: " << decoded.error;
+        texture.ClearAlpha();
+        return false;
+    }
+    texture.SetAlphaFromBitmap(decoded.image);
+    return true;
+}
+
+void SPhotoObject::ClearAlphaMask()
+{
+    QElapsedTimer timer;
+    timer.start();
+    TextureObject& texture = GetTexture();
+    QImage* bitmap = texture.GetRenderBitmap();
+    if (!bitmap) return;  // no picture: nothing to clear
+    m_bEnableMask = false;
+    m_strMaskName = NullMaskName();
+    texture.ClearAlpha();
+    if (bitmap->format() != TextureObject::kFormat) *bitmap = std::move(*bitmap).convertToFormat(TextureObject::kFormat);
+    for (int y = 0; y < bitmap->height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(bitmap->scanLine(y));
+        for (int x = 0; x < bitmap->width(); ++x) row[x] = qUnpremultiply(row[x]) | 0xFF000000u;
+    }
+    texture.ForceUpdate();
+    KTRACE() << "==>Statistic: Clear Alphamask delta time - " << timer.elapsed();
+}
+
 void SPhotoObject::ApplyBoarder(const QString& name)
 {
     if (m_bEnableMask) {
@@ -267,6 +416,11 @@ void SPhotoObject::ApplyBoarder(const QString& name)
     m_strFrameName = name;
     if (Preferences::m_bAutoCropPhoto && !Preferences::m_bKeepRatioWhenResize) AutoCropRect();
     GetTexture().ForceUpdate();
+}
+
+void SPhotoObject::UpdateBoarder()
+{
+    if (SBoarder* frame = GetComplexBoarderByName()) frame->Apply(this);
 }
 
 void SPhotoObject::ClearBoarder()

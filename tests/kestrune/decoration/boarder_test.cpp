@@ -2,6 +2,7 @@
 // categories, companion files, look-ups by name, index and category, the description
 // files, the photo window, drawing, masks and the nine-piece frame.
 #include "kestrune/decoration/boarder.h"
+#include "kestrune/photo/photoobject.h"
 #include "kestrune/imagekit/imagekit.h"
 #include "kestrune/scene/textureobject.h"
 #include "kestrune/base/utility.h"
@@ -356,7 +357,8 @@ TEST_F(FrameLibrary, MaskShapesTheTexture)
     SComplexBoarder* framed = m->GetComplexBoarder(QStringLiteral("m"));
     ASSERT_NE(framed, nullptr);
     framed->Apply(&shaped);
-    framed->Apply(nullptr);
+    framed->Apply(static_cast<TextureObject*>(nullptr));
+    framed->Apply(static_cast<SPhotoObject*>(nullptr));
     ASSERT_TRUE(shaped.HasMask());
     ASSERT_NE(framed->GetMaskBitmap(), nullptr);
     EXPECT_LT(qAlpha(shaped.GetThumbnail()->pixel(4, 10)), 20);

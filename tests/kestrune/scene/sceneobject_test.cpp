@@ -264,8 +264,8 @@ TEST_F(SceneObjectTest, LazyPhotoIsFittedIntoItsRectangle)
     ASSERT_NE(object, nullptr);
     SPhotoObject* photo = object->CheckPhotoType();
     ASSERT_NE(photo, nullptr);
-    EXPECT_FALSE(photo->IsUpdateThreadRunning());
     EXPECT_TRUE(photo->TerminateThread());
+    EXPECT_FALSE(photo->IsUpdateThreadRunning());
     EXPECT_FALSE(photo->IsFitAfterLoad());
     EXPECT_EQ(photo->GetFitTarget(), SRect(0, 0, 100, 100));
     // The picture's proportions, centred in the target.
@@ -643,8 +643,8 @@ TEST_F(SceneObjectTest, PhotoLoadSetsTheCropOrFallsBackToTheBlankPhoto)
         EXPECT_FALSE(empty.LoadImageW(bad)) << bad.toStdString();
         EXPECT_EQ(empty.GetImagePath(), SPhotoObject::GetBlankPhotoPath());
         EXPECT_TRUE(empty.IsNullPhoto());
-        EXPECT_EQ(empty.GetImageWidth(), 16);  // the blank photo is shown
-        EXPECT_EQ(empty.GetCropRect(), SRect());
+        EXPECT_EQ(empty.GetImageWidth(), 16);  // the blank photo is shown, whole
+        EXPECT_EQ(empty.GetCropRect(), SRect(0, 0, 16, 12));
     }
 }
 
@@ -743,14 +743,17 @@ TEST_F(SceneObjectTest, LazySetResourceLoadsOnlyANewPath)
     const QString first = Picture(QStringLiteral("a.png"), 30, 20);
     SPhotoObject photo;
     photo.LazySetResource(first, QStringLiteral("masknull"));
+    photo.TerminateThread();
     EXPECT_EQ(photo.GetImagePath(), first);
     EXPECT_EQ(photo.GetCropRect(), SRect(0, 0, 30, 20));
     // The same path again does not reload: a crop set since stays.
     photo.SetCropRect(SRect(1, 1, 10, 10));
     photo.LazySetResource(first, QStringLiteral("masknull"));
+    photo.TerminateThread();
     EXPECT_EQ(photo.GetCropRect(), SRect(1, 1, 10, 10));
     const QString second = Picture(QStringLiteral("b.png"), 12, 24);
     photo.LazySetResource(second, QStringLiteral("masknull"));
+    photo.TerminateThread();
     EXPECT_EQ(photo.GetCropRect(), SRect(0, 0, 12, 24));
 }
 

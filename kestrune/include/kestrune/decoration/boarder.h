@@ -16,6 +16,7 @@
 #include <vector>
 
 class QPainter;
+class SPhotoObject;
 class TextureObject;
 
 // The abstract border. Names are kept whole and compared without regard to case.
@@ -33,6 +34,8 @@ public:
     virtual void RenderGdiPlus(QPainter* graphics, const SRect& rect) = 0;
     // Lets the border shape a picture (a photo's texture); the base does nothing.
     virtual void Apply(TextureObject* texture);
+    // The same for a photo's picture; nothing for null.
+    void Apply(SPhotoObject* photo);
     virtual void UpdateTexture() {}
     virtual bool NeedUpdateTexture() const { return false; }
     virtual int GetBoarderImageWidth() const { return 0; }
@@ -92,6 +95,7 @@ public:
     // Lays the mask over the texture's scaled bitmap as its alpha (the mask is decoded on
     // first use); without a mask, or with one that can't be decoded, nothing changes.
     void Apply(TextureObject* texture) override;
+    using SBoarder::Apply;
 
     // The window for a photo drawn in rect: each margin scaled by rect's size over the
     // picture's, truncated toward zero. False (window untouched) while the picture has no

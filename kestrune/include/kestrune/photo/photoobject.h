@@ -9,7 +9,15 @@
 
 #include <QtCore/QString>
 
+#include <atomic>
 #include <memory>
+
+class QPainter;
+class SAlphaMask;
+
+namespace kestrune::photo {
+class LoadJob;
+}
 
 class KESTRUNE_EXPORT SPhotoObject : public SSceneObject {
 public:
@@ -35,8 +43,23 @@ public:
     bool BoarderEnabled() const override { return m_bEnableFrame; }
     SBoarder* GetComplexBoarderByName() override;
     std::unique_ptr<SSceneObject> CloneSceneObject() const override;
-    // Shown while the picture is still loading: nothing.
+    // Shown by the plain drawing path while the picture is still loading: nothing.
     virtual void RenderDefaultImage(QPainter* /*surface*/, const SRect& /*rect*/) {}
+
+    // The photo in rect, rotated, with shadow, crop, mask or frame; in edit mode the
+    // handles, the position text and an empty slot's text.
+    void RenderGdiPlus(QPainter* surface, const SRect& rect) override;
+    // The plain path (previews): the colour border of the frame's name, when there is
+    // one, and the picture inside it.
+    void Render(QPainter* surface, const SRect& rect) override;
+    // "Drop Photo Here" across the middle of rect, sized by the owner's zoom.
+    virtual void RenderNullPhotoText(QPainter* surface, const SRect& rect);
+    // The point size of that text at a zoom ratio; zooms outside the table take its ends.
+    static int NullPhotoTextPointSize(float zoom);
+    // The photo as drawn, at the picture's own size, written in the type its extension
+    // names. False for an empty path, an unknown type, a size that can't be made, or a
+    // failed write. The surface is not drawn on.
+    bool FastSaveToPicture(QPainter* surface, const QString& path);
 
     // Loads the picture now, shrunk to the preferences' large-photo size (or the page);
     // false when the blank photo was loaded instead. The crop becomes the whole picture.
@@ -46,12 +69,16 @@ public:
     bool UpdateSceneObjectResource();
     bool IsNullPhoto() const;
 
-    // Loading for a scene graph in lazy mode: the path and mask to take, then the load.
-    void LazySetResource(const QString& imagePath, const QString& maskName);
+    // Loading for a scene graph in lazy mode: the path and mask to take, then the load
+    // on a worker. keepCrop keeps the crop set before (a photo read from a scene file).
+    void LazySetResource(const QString& imagePath, const QString& maskName, bool keepCrop = false);
     void LazyUpdateResource();
-    // Waits for a running load; true.
+    // Waits for a running load and installs its picture at once (fit, mask, repaint
+    // request, undo notification); true. Never serves the event queue.
     bool TerminateThread();
-    bool IsUpdateThreadRunning() const { return m_bUpdateThreadRunning; }
+    bool IsUpdateThreadRunning() const { return m_bUpdateThreadRunning.load(); }
+    // A loader's picture reaches the user-interface thread (the queued completion).
+    void CompleteLazyLoad(kestrune::photo::LoadJob& job);
     // The page rectangle the picture is fitted into once loaded.
     void SetFitTarget(const SRect& target);
     const SRect& GetFitTarget() const { return m_rcFitTarget; }
@@ -71,9 +98,19 @@ public:
     // Switches the mask (and off the frame); the mask is laid on at the next drawing.
     void EnalbeAlphaMask(bool enable, const QString& name);
     bool IsMaskUpdatePending() const { return m_bMaskUpdatePending; }
+    SAlphaMask* GetAlphaMaskByName() const;
+    SBoarder* GetBoarderByName() const;
+    // Lays the named mask on the drawn picture; false (picture unmasked) when the
+    // library has no such mask or its file can't be decoded. An unknown name also
+    // clears the mask settings; an undecodable file keeps them.
+    bool UpdateAlphaMask();
+    // No mask: the switch off, the name "masknull", the picture opaque.
+    void ClearAlphaMask();
 
     // Switches the frame on with that name (and the mask off).
     void ApplyBoarder(const QString& name);
+    // Lets the named frame shape the drawn picture with its mask.
+    void UpdateBoarder();
     void ClearBoarder();
     // The frame switch alone, as a new photo takes it from the preferences.
     void SetBoarderEnabled(bool enable) { m_bEnableFrame = enable; }
@@ -85,6 +122,14 @@ private:
     void ResetPhotoData();
     // rect shrunk to the window of the named frame, when that frame exists.
     SRect FrameWindow(const SRect& rect);
+    // The largest picture a load may keep: the preferences' large-photo size or the page.
+    SRect LoadLimit() const;
+    // What follows a load: crop (whole picture, or kept), mask and frame switches.
+    void FinishLoad(bool loaded, bool keepCrop);
+    // The blank photo instead of a picture that did not load.
+    void LoadBlankPhoto();
+    // Cancels a load still queued and waits for one being decoded; nothing is installed.
+    void AbandonLoad();
 
     QString m_strImagePath;
     QString m_strMaskName;
@@ -94,7 +139,9 @@ private:
     bool m_bAutoCropPending = false;
     bool m_bEnableFrame = true;
     QString m_strFrameName;
-    bool m_bUpdateThreadRunning = false;
+    std::atomic<bool> m_bUpdateThreadRunning{false};
+    std::shared_ptr<kestrune::photo::LoadJob> m_pLoadJob;
+    bool m_bKeepCropOnLoad = false;
     SRect m_rcFitTarget;
     bool m_bFitAfterLoad = false;
     bool m_bImageChanged = false;

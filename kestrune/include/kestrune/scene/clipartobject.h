@@ -22,6 +22,8 @@ public:
     SClipartObject* CheckClipartType() override { return this; }
     int GetObjectType() const override { return 2; }
     std::unique_ptr<SSceneObject> CloneSceneObject() const override;
+    // The picture in rect, rotated, with the handles (no shadow).
+    void RenderGdiPlus(QPainter* surface, const SRect& rect) override;
 
     // Loads the picture at full size; false when the blank photo was loaded instead
     // (the image path then names it).

@@ -10,12 +10,14 @@
 #include "kestrune/scene/sceneobject.h"
 
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 class PhotoTemplateProcessor;
+class QPainter;
 class QWidget;
 class SPhotoObject;
 class STextObject;
@@ -173,6 +175,30 @@ public:
     void ZoomTemplateFitCurPage(const SCollagePageSize& page);
     void AutoCropAllPhotos();
 
+    // Drawing and export. The page laid out on view (edit mode leaves a 10-pixel margin
+    // around it), then background, objects bottom to top and, in edit mode, the page's
+    // shadow and outline. second is accepted and not used.
+    void RenderGdiPlus(QPainter* surface, const SRect& view, const SRect& second, float zoom, bool bestFit);
+    // The plain path of the previews: each object's Render and the hovered object's
+    // overlay; no background, no clip.
+    void Render(QPainter* surface, const SRect& view, float zoom, bool bestFit);
+    // The page at its actual size in release mode (left in release mode); a null image
+    // when the page is empty or too large to make. The surface is not drawn on.
+    QImage PreparePrintImage(QPainter* surface = nullptr);
+    // That picture written as a JPEG at quality 100 whatever the extension, which must
+    // name a known picture type. The result of the write itself.
+    bool FastSaveToJPG(QPainter* surface, const QString& path);
+    // Placeholders kept from the original interface: nothing is written (false), nothing
+    // is merged.
+    bool SaveToJPG(const QString& path);
+    void MergePhotoToImage(SSceneObject* object, kestrune::KImage* image);
+    // The background draw rect of this scene graph's last RenderGdiPlus.
+    const SRect& GetLastDrawRect() const { return m_rcLastDraw; }
+    // Asks the view to show the scene again (a photo's picture arrived): the repaint
+    // function when one is set, else an update left pending for CheckIdleEvent.
+    void RequestRepaint();
+    void SetRepaintFunc(std::function<void()> repaint) { m_repaint = std::move(repaint); }
+
     // Scene and template files. The file formats are not built yet: both answer false
     // and change nothing.
     bool Serialize(bool save, const QString& path);
@@ -200,6 +226,9 @@ private:
     // Derives the bounding box after an edit of the render rect; false (and nothing
     // derived) when the edit left the render rect as it was.
     bool CommitRenderRect(SSceneObject* object, const SRect& before);
+    // The page in release mode at zoom 1 into a new bitmap of the format; null when it
+    // can't be made.
+    QImage DrawPageAtActualSize(QImage::Format format);
 
     ERenderMode m_eRenderMode = RenderEdit;
     Background m_Background;
@@ -216,4 +245,6 @@ private:
     bool m_bLazyLoad = false;
     kestrune::KImage m_MouseOverMask;
     QWidget* m_pRenderView = nullptr;  // not owned
+    SRect m_rcLastDraw;
+    std::function<void()> m_repaint;
 };

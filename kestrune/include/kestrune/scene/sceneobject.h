@@ -182,6 +182,12 @@ public:
     void RenderPositionText(QPainter* surface, const SRect& rect);
 
 protected:
+    // The drawing frame of every kind: saves the surface's world transform, turns it by
+    // the angle about rect's centre, keeps the result as the object's transform (for
+    // hit tests) and returns the saved one for EndObjectDrawing.
+    QTransform BeginObjectDrawing(QPainter* surface, const SRect& rect);
+    void EndObjectDrawing(QPainter* surface, const QTransform& saved);
+
     // The base assignment; with withShadowSettings false only the shadow switch is copied.
     void AssignSceneObject(const SSceneObject& other, bool withShadowSettings);
     // Sets the shadow fields without marking the shadow dirty (the kinds' own resets).
