@@ -1007,6 +1007,8 @@ TEST_F(SceneGraphTest, FittingIntoNoPictureKeepsTheBox)
     SRect slot(30, 40, 230, 140);
     SSceneObject* photo = graph.CreateSceneObject(m_program.filePath(QStringLiteral("missing.png")), slot, 0);
     ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(photo->CheckPhotoType());
+    static_cast<SPhotoObject*>(photo)->TerminateThread();  // the load has ended
     EXPECT_EQ(photo->GetBoundingBox(), SRect(30, 40, 230, 140));
     EXPECT_EQ(graph.GetPtInObject(SPoint(100, 100)), photo);
 }
