@@ -23,8 +23,8 @@ PACKAGES=(
   # the GNOME, Cinnamon and MATE schemas, xfconf; gio launches the autostart entry
   dbus libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3
   # the desktops' own wallpaper components, run on a private display by the real-desktop
-  # tests: XFCE, LXDE, LXQt, MATE and the GNOME flashback session
-  xfdesktop4 pcmanfm pcmanfm-qt caja gnome-flashback e2fsprogs
+  # tests: XFCE, LXDE, LXQt, MATE (chattr, from e2fsprogs, locks a folder against root)
+  xfdesktop4 pcmanfm pcmanfm-qt caja e2fsprogs
   # benchmarks
   libbenchmark-dev
 )
