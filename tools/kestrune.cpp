@@ -147,11 +147,9 @@ bool NeedsGuiApplication(const QString& command, const QStringList& args)
     if (command == QLatin1String("wallpaper")) return true;
     for (const QString& a : args) {
         if (a.startsWith(QLatin1String("--"))) continue;
-        const QFileInfo info(a);
-        if (!info.isFile()) continue;  // regular files only: a FIFO is never opened here
-        QFile file(a);
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        if (kestrune::DetectImageType(file.read(4096), info.fileName()) == kestrune::ImageType::Svg) return true;
+        QFile file;
+        if (!kestrune::OpenRegularFileForReading(file, a)) continue;  // a FIFO is never waited on
+        if (kestrune::DetectImageType(file.read(4096), QFileInfo(a).fileName()) == kestrune::ImageType::Svg) return true;
     }
     return false;
 }

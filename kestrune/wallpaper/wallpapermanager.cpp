@@ -5,6 +5,7 @@
 #include "wallpaper/desktop/backend.h"
 
 #include "kestrune/base/mdump.h"
+#include "kestrune/base/utility.h"
 #include "kestrune/base/trace.h"
 #include "kestrune/settings/registry.h"
 
@@ -96,9 +97,9 @@ bool IsRegularFile(const QString& path)
 // file it cannot read shows a plain colour and says nothing.
 bool IsReadablePicture(const QString& path, QString& error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    QFile file;
+    if (!kestrune::OpenRegularFileForReading(file, path)) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString().isEmpty() ? QStringLiteral("cannot be read") : file.errorString());
         return false;
     }
     const QByteArray head = file.read(4096);
