@@ -2,7 +2,8 @@
 //
 // Synchronisation is the standard library's (mutexes and condition variables), so the
 // thread checker sees every hand-over; the only Qt call that crosses threads is the
-// posted event, and the event carries its own release/acquire pair for the checker.
+// posted event, made under a lock of ours, and the event carries its own
+// release/acquire pair for the checker.
 #include "photo/photoloader.h"
 #include "kestrune/base/mdump.h"
 
@@ -57,31 +58,42 @@ public:
     }
 };
 
-std::mutex g_receiverMutex;
-QObject* g_receiver = nullptr;  // made on the user-interface thread, kept for the process
+// Guards the receiver and every post to it. A worker posts while it holds the lock, and
+// the application's end takes the lock to retire the receiver, so no worker posts into
+// an event dispatcher that is being destroyed. The lock also orders the workers' posts
+// for the thread checker: Qt's own lock around its posted-event list is invisible to it.
+std::mutex g_postMutex;
+QObject* g_receiver = nullptr;  // made on the user-interface thread, retired with the application
+
+void RetireReceiver()
+{
+    std::lock_guard lock(g_postMutex);
+    // Deleting the receiver deletes the completions still queued for it.
+    delete g_receiver;
+    g_receiver = nullptr;
+}
 
 // The receiver, made on first use; only the user-interface thread (which submits every
 // job) makes it, so it lives on that thread.
 QObject* Receiver()
 {
-    std::lock_guard lock(g_receiverMutex);
+    std::lock_guard lock(g_postMutex);
     if (!g_receiver && QCoreApplication::instance()
-        && QThread::currentThread() == QCoreApplication::instance()->thread())
+        && QThread::currentThread() == QCoreApplication::instance()->thread()) {
         g_receiver = new CompletionReceiver;
+        // Runs first thing in the application's destructor, before its dispatcher goes.
+        qAddPostRoutine(RetireReceiver);
+    }
     return g_receiver;
 }
 
 void PostCompletion(const std::shared_ptr<LoadJob>& job)
 {
-    QObject* receiver = nullptr;
-    {
-        std::lock_guard lock(g_receiverMutex);
-        receiver = g_receiver;
-    }
-    if (!receiver || !QCoreApplication::instance()) return;
+    std::lock_guard lock(g_postMutex);
+    if (!g_receiver) return;
     auto* event = new LoadDoneEvent(job);
     KESTRUNE_TSAN_RELEASE(event);
-    QCoreApplication::postEvent(receiver, event);
+    QCoreApplication::postEvent(g_receiver, event);
 }
 
 class Pool {
