@@ -4,10 +4,14 @@
 // small is never decoded at full size. EXIF orientation is reported for the kit
 // to apply.
 #include "imagekit/codec.h"
+#include "imagekit/jpegbands.h"
+
+#include <QtCore/QSaveFile>
 
 #include <QtCore/QtEndian>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -172,6 +176,23 @@ private:
     bool m_created = false;
 };
 
+// Starts compressing RGB32 rows (in the QImage's own byte order).
+void StartRgb32(jpeg_compress_struct& cinfo, int width, int height, int quality)
+{
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    // Fine detail keeps full colour resolution at the highest qualities.
+    if (quality >= 90) {
+        cinfo.comp_info[0].h_samp_factor = 1;
+        cinfo.comp_info[0].v_samp_factor = 1;
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+}
+
 struct Compressor {
     jpeg_compress_struct cinfo{};
     ErrorManager err{};
@@ -194,18 +215,7 @@ struct Compressor {
         jpeg_create_compress(&cinfo);
         created = true;
         jpeg_mem_dest(&cinfo, &buffer, &size);
-        cinfo.image_width = static_cast<JDIMENSION>(image.width());
-        cinfo.image_height = static_cast<JDIMENSION>(image.height());
-        cinfo.input_components = 4;
-        cinfo.in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
-        jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, quality, TRUE);
-        // Fine detail keeps full colour resolution at the highest qualities.
-        if (quality >= 90) {
-            cinfo.comp_info[0].h_samp_factor = 1;
-            cinfo.comp_info[0].v_samp_factor = 1;
-        }
-        jpeg_start_compress(&cinfo, TRUE);
+        StartRgb32(cinfo, image.width(), image.height(), quality);
         JSAMPROW row[1];
         while (cinfo.next_scanline < cinfo.image_height) {
             row[0] = const_cast<JSAMPROW>(image.constScanLine(static_cast<int>(cinfo.next_scanline)));
@@ -355,6 +365,144 @@ public:
 };
 
 } // namespace
+
+// The compressor's output goes to the file in 64 KiB pieces.
+struct JpegBandWriter::State {
+    static constexpr std::size_t kChunk = 64 * 1024;
+
+    jpeg_compress_struct cinfo{};
+    ErrorManager err{};
+    jpeg_destination_mgr dest{};
+    std::unique_ptr<QSaveFile> file;
+    QByteArray chunk;
+    bool created = false;
+    bool started = false;
+    bool failed = false;
+
+    ~State()
+    {
+        if (created) jpeg_destroy_compress(&cinfo);
+    }
+
+    static State* Of(j_compress_ptr c) { return static_cast<State*>(c->client_data); }
+
+    static void Init(j_compress_ptr c)
+    {
+        State* self = Of(c);
+        c->dest->next_output_byte = reinterpret_cast<JOCTET*>(self->chunk.data());
+        c->dest->free_in_buffer = kChunk;
+    }
+
+    // Any write that fails ends the picture through the error exit.
+    void Flush(std::size_t bytes)
+    {
+        if (!bytes || file->write(chunk.constData(), qint64(bytes)) == qint64(bytes)) return;
+        {
+            const QByteArray why = file->errorString().toLocal8Bit();
+            std::snprintf(err.message, sizeof err.message, "%s", why.constData());
+        }  // nothing of this frame is left to destroy when the jump skips it
+        std::longjmp(err.jump, 1);
+    }
+
+    static boolean Empty(j_compress_ptr c)
+    {
+        State* self = Of(c);
+        self->Flush(kChunk);
+        Init(c);
+        return TRUE;
+    }
+
+    static void Term(j_compress_ptr c)
+    {
+        State* self = Of(c);
+        self->Flush(kChunk - c->dest->free_in_buffer);
+    }
+
+    QString Message() const { return QString::fromLocal8Bit(err.message).toLower(); }
+};
+
+JpegBandWriter::JpegBandWriter() = default;
+JpegBandWriter::~JpegBandWriter() = default;
+
+bool JpegBandWriter::Start(const QString& path, int width, int height, int quality, QString* error)
+{
+    d = std::make_unique<State>();
+    if (width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) {
+        if (error) *error = QStringLiteral("%1 x %2 is no size for a JPEG").arg(width).arg(height);
+        return false;
+    }
+    d->file = std::make_unique<QSaveFile>(path);
+    if (!d->file->open(QIODevice::WriteOnly)) {
+        if (error) *error = d->file->errorString();
+        return false;
+    }
+    d->chunk.resize(qsizetype(State::kChunk));
+    jpeg_compress_struct& cinfo = d->cinfo;
+    cinfo.err = jpeg_std_error(&d->err.pub);
+    d->err.pub.error_exit = OnError;
+    d->err.pub.emit_message = OnMessage;
+    if (setjmp(d->err.jump)) {
+        d->failed = true;
+        if (error) *error = d->Message();
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    d->created = true;
+    cinfo.client_data = d.get();
+    d->dest.init_destination = State::Init;
+    d->dest.empty_output_buffer = State::Empty;
+    d->dest.term_destination = State::Term;
+    cinfo.dest = &d->dest;
+    StartRgb32(cinfo, width, height, std::clamp(quality, 1, 100));
+    d->started = true;
+    return true;
+}
+
+bool JpegBandWriter::WriteBand(const QImage& band, int rows, QString* error)
+{
+    if (!d || !d->started || d->failed) return false;
+    jpeg_compress_struct& cinfo = d->cinfo;
+    if (band.format() != QImage::Format_RGB32 || band.width() != int(cinfo.image_width) || rows < 0
+        || rows > band.height() || JDIMENSION(rows) > cinfo.image_height - cinfo.next_scanline) {
+        if (error) *error = QStringLiteral("a band that does not fit the picture");
+        d->failed = true;
+        return false;
+    }
+    if (setjmp(d->err.jump)) {
+        d->failed = true;
+        if (error) *error = d->Message();
+        return false;
+    }
+    for (int y = 0; y < rows; ++y) {
+        JSAMPROW row[1] = {const_cast<JSAMPROW>(band.constScanLine(y))};
+        jpeg_write_scanlines(&cinfo, row, 1);
+    }
+    return true;
+}
+
+bool JpegBandWriter::Finish(QString* error)
+{
+    if (!d || !d->started || d->failed) return false;
+    jpeg_compress_struct& cinfo = d->cinfo;
+    if (cinfo.next_scanline != cinfo.image_height) {
+        if (error) *error = QStringLiteral("%1 of %2 rows written").arg(cinfo.next_scanline).arg(cinfo.image_height);
+        d->failed = true;
+        return false;
+    }
+    if (setjmp(d->err.jump)) {
+        d->failed = true;
+        if (error) *error = d->Message();
+        return false;
+    }
+    jpeg_finish_compress(&cinfo);
+    if (!d->file->commit()) {
+        d->failed = true;
+        if (error) *error = d->file->errorString();
+        return false;
+    }
+    return true;
+}
+
 } // namespace kestrune::imagekit
 
 using kestrune::imagekit::JpegCodec;

@@ -32,6 +32,10 @@ public:
 
     // The decoded picture and whether it loaded; only once the job is decoded.
     TextureObject& Picture() { return m_picture; }
+    // Once the photo has taken the picture: the job (which a queued completion may keep
+    // alive for a while) no longer shares its pixels, so the photo's first change to
+    // them does not copy them.
+    void ReleasePicture() { m_picture = TextureObject(); }
     bool Loaded() const { return m_bLoaded; }
     const QString& Path() const { return m_strPath; }
 

@@ -268,6 +268,7 @@ void SPhotoObject::CompleteLazyLoad(kestrune::photo::LoadJob& job)
         if (job.Loaded()) {
             const bool cached = GetTexture().CanRenderCached();
             GetTexture() = job.Picture();
+            job.ReleasePicture();
             GetTexture().EnableCahcedRender(cached);
             KTRACE() << "==> Log: LoadImage " << job.Path();
         } else {

@@ -3,6 +3,7 @@
 // texts), the plain path of the previews, and the export at the page's actual size.
 #include "kestrune/scene/scenegraph.h"
 
+#include "imagekit/jpegbands.h"
 #include "scene/softshadow.h"
 
 #include "kestrune/base/trace.h"
@@ -14,6 +15,8 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QRadialGradient>
+
+#include <algorithm>
 
 namespace kestrune {
 
@@ -135,18 +138,33 @@ QImage SceneGraph::PreparePrintImage(QPainter* /*surface*/)
     return DrawPageAtActualSize(TextureObject::kFormat);
 }
 
-QImage SceneGraph::DrawPageAtActualSize(QImage::Format format)
+namespace {
+
+// The page's size in pixels when a bitmap of it can be made, else an empty size.
+QSize DrawablePageSize(qint64 width, qint64 height)
 {
-    const qint64 width = GetSceneGraphWidth(), height = GetSceneGraphHeight();
-    // A bitmap that can't be made: no picture, and the mode is left as it was.
     if (width <= 0 || height <= 0 || width > (1 << 30) || height > (1 << 30) || width * height > kestrune::PixelLimit())
         return {};
-    QImage bitmap(int(width), int(height), format);
+    return {int(width), int(height)};
+}
+
+// Rows drawn at a time by the JPEG export: a 300-dpi A4 page then needs a band of
+// 2.5 MB instead of a 35 MB page.
+constexpr int kExportBandRows = 256;
+
+} // namespace
+
+QImage SceneGraph::DrawPageAtActualSize(QImage::Format format)
+{
+    const QSize size = DrawablePageSize(GetSceneGraphWidth(), GetSceneGraphHeight());
+    // A bitmap that can't be made: no picture, and the mode is left as it was.
+    if (size.isEmpty()) return {};
+    QImage bitmap(size, format);
     if (bitmap.isNull()) return {};
     // An opaque page stands on white, as a JPEG flattens one that is not.
     bitmap.fill(bitmap.hasAlphaChannel() ? QColor(Qt::transparent) : QColor(Qt::white));
     SetRenderMode(RenderRelease);
-    const SRect page(0, 0, int(width), int(height));
+    const SRect page(0, 0, size.width(), size.height());
     QPainter painter(&bitmap);
     RenderGdiPlus(&painter, page, page, 1.0f, false);
     painter.end();
@@ -157,18 +175,33 @@ bool SceneGraph::FastSaveToJPG(QPainter* /*surface*/, const QString& path)
 {
     if (path.isEmpty()) return false;
     if (FindType(FindExtension(path).toLower()) == 0) return false;
-    QElapsedTimer timer;
-    timer.start();
-    // Drawn opaque: the encoder takes it as it is, without a flattened copy of the page.
-    const QImage page = DrawPageAtActualSize(QImage::Format_RGB32);
-    if (page.isNull()) return false;
     kestrune::ImageType type = kestrune::ImageType::Unknown;
     if (GetEncoderClsid(QStringLiteral("image/jpeg"), type) < 0) return false;
-    kestrune::EncodeOptions options;
-    options.quality = 100;
+    QElapsedTimer timer;
+    timer.start();
+    const QSize size = DrawablePageSize(GetSceneGraphWidth(), GetSceneGraphHeight());
+    if (size.isEmpty()) return false;
+    // The page is drawn opaque (on white) a band at a time, each band going to the
+    // encoder before the next is drawn; the file is replaced only when all went well.
+    QImage band(size.width(), std::min(kExportBandRows, size.height()), QImage::Format_RGB32);
+    if (band.isNull()) return false;
+    kestrune::imagekit::JpegBandWriter writer;
     QString error;
-    const bool written = kestrune::EncodeImageFile(page, path, type, options, &error);
-    if (!written) KTRACE() << "==>FastSaveToJPG: " << error;
+    bool written = writer.Start(path, size.width(), size.height(), 100, &error);
+    if (written) SetRenderMode(RenderRelease);
+    const SRect page(0, 0, size.width(), size.height());
+    for (int top = 0; written && top < size.height(); top += band.height()) {
+        const int rows = std::min(band.height(), size.height() - top);
+        band.fill(Qt::white);
+        QPainter painter(&band);
+        painter.translate(0, -top);
+        painter.setClipRect(0, top, size.width(), rows);
+        RenderGdiPlus(&painter, page, page, 1.0f, false);
+        painter.end();
+        written = writer.WriteBand(band, rows, &error);
+    }
+    written = written && writer.Finish(&error);
+    if (!written) KTRACE() << "==>FastSaveToJPG: " << path << ": " << error;
     KTRACE() << "==>Statistic: FastSaveToJPG delta time - " << timer.elapsed();
     return written;
 }

@@ -267,6 +267,36 @@ TEST_F(SceneRenderTest, JpegExportMatchesTheReference)
     EXPECT_EQ(info.type, kestrune::ImageType::Jpg);
 }
 
+TEST_F(SceneRenderTest, JpegExportDrawnInBandsEqualsTheWholePage)
+{
+    // A page of three bands of 256 rows (the last one short) with a photo across each
+    // seam, one of them turned: the export, drawn a band at a time, writes the very
+    // bytes the whole page drawn at once encodes to.
+    const QString quadrants = Save(QStringLiteral("q.png"), Quadrants(60, 90));
+    SceneGraph graph;
+    MakePage(graph, 120, 700);
+    ASSERT_TRUE(AddPhoto(graph, quadrants, SRect(10, 200, 70, 290)));
+    SPhotoObject* turned = AddPhoto(graph, quadrants, SRect(40, 470, 110, 560));
+    ASSERT_TRUE(AddPhoto(graph, quadrants, SRect(0, 600, 120, 700)));
+    ASSERT_NE(turned, nullptr);
+    turned->SetAngle(33);
+
+    const QString banded = m_program.filePath(QStringLiteral("banded.jpg"));
+    ASSERT_TRUE(graph.FastSaveToJPG(nullptr, banded));
+    // The page's colour covers it all, so the print image is opaque.
+    const QImage whole = graph.PreparePrintImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(whole.size(), QSize(120, 700));
+    const QString reference = m_program.filePath(QStringLiteral("whole.jpg"));
+    kestrune::EncodeOptions options;
+    options.quality = 100;
+    ASSERT_TRUE(kestrune::EncodeImageFile(whole, reference, kestrune::ImageType::Jpg, options));
+    QFile a(banded), b(reference);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray bandedBytes = a.readAll();
+    EXPECT_GT(bandedBytes.size(), 1000);
+    EXPECT_TRUE(bandedBytes == b.readAll());
+}
+
 TEST_F(SceneRenderTest, JpegExportAnswersFailures)
 {
     SceneGraph graph;
