@@ -40,31 +40,26 @@ inline uchar ToByte(float v)
 void Along(float* data, int n, int lanes, const Recursive& f)
 {
     if (n < 2) return;
-    std::vector<float> p1(data, data + lanes), p2(p1), p3(p1);
-    for (int i = 0; i < n; ++i) {
-        float* x = data + std::size_t(i) * lanes;
-        for (int k = 0; k < lanes; ++k) {
-            const float v = f.b * x[k] + f.a1 * p1[std::size_t(k)] + f.a2 * p2[std::size_t(k)] + f.a3 * p3[std::size_t(k)];
-            p3[std::size_t(k)] = p2[std::size_t(k)];
-            p2[std::size_t(k)] = p1[std::size_t(k)];
-            p1[std::size_t(k)] = v;
-            x[k] = v;
+    std::vector<float> p1, p2, p3;
+    // One direction from the sample at `from`, its value taken as the history.
+    auto run = [&](int from, int step) {
+        const float* edge = data + std::size_t(from) * std::size_t(lanes);
+        p1.assign(edge, edge + lanes);
+        p2 = p1;
+        p3 = p1;
+        for (int i = from; i >= 0 && i < n; i += step) {
+            float* x = data + std::size_t(i) * std::size_t(lanes);
+            for (std::size_t k = 0; k < std::size_t(lanes); ++k) {
+                const float v = f.b * x[k] + f.a1 * p1[k] + f.a2 * p2[k] + f.a3 * p3[k];
+                p3[k] = p2[k];
+                p2[k] = p1[k];
+                p1[k] = v;
+                x[k] = v;
+            }
         }
-    }
-    const float* last = data + std::size_t(n - 1) * lanes;
-    p1.assign(last, last + lanes);
-    p2 = p1;
-    p3 = p1;
-    for (int i = n - 1; i >= 0; --i) {
-        float* x = data + std::size_t(i) * lanes;
-        for (int k = 0; k < lanes; ++k) {
-            const float v = f.b * x[k] + f.a1 * p1[std::size_t(k)] + f.a2 * p2[std::size_t(k)] + f.a3 * p3[std::size_t(k)];
-            p3[std::size_t(k)] = p2[std::size_t(k)];
-            p2[std::size_t(k)] = p1[std::size_t(k)];
-            p1[std::size_t(k)] = v;
-            x[k] = v;
-        }
-    }
+    };
+    run(0, 1);
+    run(n - 1, -1);
 }
 
 inline QRgb* Row(QImage& image, int y)

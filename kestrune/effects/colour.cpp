@@ -111,9 +111,9 @@ Table Stretch(int low, int high)
     return MakeTable([&](int v) { return int(std::lround((v - low) * 255.0 / (high - low))); });
 }
 
-} // namespace
-
-Result Invert(QImage image)
+// Every pixel through f, row bands in parallel.
+template <typename F>
+Result EachPixel(QImage image, F f)
 {
     image = Writable(std::move(image));
     if (image.isNull()) return std::nullopt;
@@ -121,34 +121,29 @@ Result Invert(QImage image)
     ParallelRows(image.height(), [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             QRgb* p = Row(image, y);
-            // Premultiplied, 255 - v is a - v: exact, so inverting twice gives the pixel back.
-            for (int x = 0; x < width; ++x) {
-                const uint a = p[x] >> 24;
-                const uint spread = a * 0x010101u;
-                p[x] = (p[x] & 0xFF000000u) | (spread - (p[x] & 0x00FFFFFFu));
-            }
+            for (int x = 0; x < width; ++x) p[x] = f(p[x]);
         }
     });
     return image;
 }
 
+} // namespace
+
+Result Invert(QImage image)
+{
+    // Premultiplied, 255 - v is a - v: exact, so inverting twice gives the pixel back.
+    return EachPixel(std::move(image), [](QRgb v) {
+        return (v & 0xFF000000u) | ((v >> 24) * 0x010101u - (v & 0x00FFFFFFu));
+    });
+}
+
 Result GrayScale(QImage image)
 {
-    image = Writable(std::move(image));
-    if (image.isNull()) return std::nullopt;
-    const int width = image.width();
-    ParallelRows(image.height(), [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) {
-            QRgb* p = Row(image, y);
-            // The weights sum to 65536: a linear mix, so premultiplied pixels mix as they are.
-            for (int x = 0; x < width; ++x) {
-                const uint v = p[x];
-                const uint grey = (((v >> 16) & 0xFF) * 19595u + ((v >> 8) & 0xFF) * 38470u + (v & 0xFF) * 7471u + 32768u) >> 16;
-                p[x] = (v & 0xFF000000u) | (grey * 0x010101u);
-            }
-        }
+    // The weights sum to 65536: a linear mix, so premultiplied pixels mix as they are.
+    return EachPixel(std::move(image), [](QRgb v) {
+        const uint grey = (((v >> 16) & 0xFF) * 19595u + ((v >> 8) & 0xFF) * 38470u + (v & 0xFF) * 7471u + 32768u) >> 16;
+        return (v & 0xFF000000u) | (grey * 0x010101u);
     });
-    return image;
 }
 
 Result Brightness(QImage image, int percent)
