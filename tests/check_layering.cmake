@@ -7,8 +7,9 @@
 #   imagekit  -> base
 #   settings  -> base
 #   wallpaper -> base imagekit settings
-#   the scene model (scene documents decoration photo editing) -> base imagekit and
-#                one another
+#   effects   -> base imagekit
+#   the scene model (scene documents decoration photo editing) -> base imagekit effects
+#                and one another
 #   ui        -> anything
 cmake_policy(VERSION 3.25)
 set(model scene documents decoration photo editing)
@@ -16,10 +17,11 @@ set(allowed_base "")
 set(allowed_imagekit base)
 set(allowed_settings base)
 set(allowed_wallpaper base imagekit settings)
+set(allowed_effects base imagekit)
 foreach(area IN LISTS model)
-  set(allowed_${area} base imagekit ${model})
+  set(allowed_${area} base imagekit effects ${model})
 endforeach()
-set(areas base imagekit settings wallpaper ${model})
+set(areas base imagekit settings wallpaper effects ${model})
 
 set(offenders "")
 foreach(area IN LISTS areas)
@@ -33,7 +35,7 @@ foreach(area IN LISTS areas)
       if(line MATCHES "[<\"](QtWidgets/|Q(Widget|Dialog|MessageBox|Application|FileDialog|SystemTrayIcon|Menu|Label|PushButton|ListWidget|Slider|AbstractButton|Frame|LineEdit)[>\"])")
         list(APPEND offenders "${f}: widget header: ${line}")
       endif()
-      if(line MATCHES "\"(kestrune/)?(base|imagekit|settings|wallpaper|scene|documents|decoration|photo|editing|ui)/")
+      if(line MATCHES "\"(kestrune/)?(base|imagekit|settings|wallpaper|effects|scene|documents|decoration|photo|editing|ui)/")
         set(used "${CMAKE_MATCH_2}")
         if(NOT used STREQUAL area AND NOT used IN_LIST allowed_${area})
           list(APPEND offenders "${f}: ${area} may not include ${used}: ${line}")

@@ -1,9 +1,11 @@
 // kestrune: the engine from the command line. "info" describes pictures,
 // "convert" converts between types (optionally fitted to a box, decoded at the
-// smallest sufficient scale), "wallpaper" sets the desktop wallpaper.
+// smallest sufficient scale), "effect" applies a photo effect, "wallpaper" sets the
+// desktop wallpaper.
 #include "kestrune/base/utility.h"
 #include "kestrune/imagekit/imagekit.h"
 
+#include "kestrune_effect.h"
 #include "kestrune_wallpaper.h"
 
 #include <QtCore/QCoreApplication>
@@ -41,6 +43,7 @@ const char* const kUsage =
     "  wallpaper FILE [--style center|tile|stretch]\n"
     "                                        set FILE as the desktop wallpaper\n"
     "  --help                                this text\n";
+const char* const kUsageEffects = "\neffects:\n";
 
 int Info(const QStringList& files)
 {
@@ -158,12 +161,16 @@ int Run(const QStringList& arguments)
 {
     QStringList args = arguments;
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
-        std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
+        std::FILE* to = args.isEmpty() ? stderr : stdout;
+        std::fputs(kUsage, to);
+        std::fputs(kUsageEffects, to);
+        std::fputs(kKestruneEffectUsage, to);
         return args.isEmpty() ? 2 : 0;
     }
     const QString command = args.takeFirst();
     if (command == QLatin1String("info")) return Info(args);
     if (command == QLatin1String("convert")) return Convert(args);
+    if (command == QLatin1String("effect")) return KestruneEffectCommand(args);
     if (command == QLatin1String("wallpaper")) return KestruneWallpaperCommand(args);
     Err() << "kestrune: unknown command " << command << "\n" << kUsage;
     return 2;

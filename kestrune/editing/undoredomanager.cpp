@@ -18,3 +18,30 @@ void UndoRedoManager::ClearAllUndoInst()
 void UndoRedoManager::OnPhotoLoadResourceEnd(SPhotoObject* /*photo*/)
 {
 }
+
+void UndoRedoManager::CountRecord()
+{
+    m_iCurUndoLevel = m_iCurUndoLevel < 8 ? m_iCurUndoLevel + 1 : 8;
+    m_iMaxUndoLevel = m_iCurUndoLevel;
+}
+
+void UndoRedoManager::SubmitUndo_PhotoProcessPrev(SceneGraph* /*graph*/, SSceneObject* object, TextureObject* /*texture*/)
+{
+    if (object) CountRecord();
+}
+
+void UndoRedoManager::SubmitUndo_PhotoProcessPost(SceneGraph* /*graph*/, SSceneObject* /*object*/,
+                                                  TextureObject* /*texture*/)
+{
+}
+
+void UndoRedoManager::SubmitUndo_PhotoProcessAdvPrev(SceneGraph* /*graph*/, SSceneObject* object,
+                                                     TextureObject* /*texture*/, const SRect& /*oldCrop*/)
+{
+    if (object) CountRecord();
+}
+
+void UndoRedoManager::SubmitUndo_PhotoProcessAdvPost(SceneGraph* /*graph*/, SSceneObject* /*object*/,
+                                                     TextureObject* /*texture*/, const SRect& /*newCrop*/)
+{
+}

@@ -140,11 +140,6 @@ std::unique_ptr<SSceneObject> SSceneObject::CopyOf(const SSceneObject* source)
     return source->CloneSceneObject();
 }
 
-void SSceneObject::PrepareShadow(const SRect& /*photoRect*/, const SRect& /*frameRect*/)
-{
-    // The drop-shadow processor makes the bitmap; until it does, objects draw none.
-}
-
 std::unique_ptr<SSceneObject> SSceneObject::CreateSceneObject(SceneGraph* owner, const QString& path, SRect& rect,
                                                               int kind)
 {

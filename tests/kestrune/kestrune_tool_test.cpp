@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -233,3 +235,90 @@ TEST(KestruneTool, DesktopToolsDoNotInheritTheOffscreenPlatform)
 }
 
 } // namespace
+
+TEST(KestruneTool, EffectWritesTheProcessedPicture)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.png"));
+    QImage img(4, 2, QImage::Format_RGB32);
+    for (int x = 0; x < 4; ++x) {
+        img.setPixel(x, 0, qRgb(x * 60, 10, 20));
+        img.setPixel(x, 1, qRgb(5, x * 60, 200));
+    }
+    ASSERT_TRUE(img.save(in, "PNG"));
+    const QString out = dir.filePath(QStringLiteral("out.png"));
+    struct Case {
+        QStringList args;
+        std::function<QRgb(int, int)> expected;
+    };
+    const std::vector<Case> cases{
+        {{QStringLiteral("mirror")}, [&](int x, int y) { return img.pixel(3 - x, y); }},
+        {{QStringLiteral("invert"), QStringLiteral("--threads"), QStringLiteral("3")},
+         [&](int x, int y) { return img.pixel(x, y) ^ 0x00FFFFFFu; }},
+        {{QStringLiteral("brightness"), QStringLiteral("--percent"), QStringLiteral("50")},
+         [&](int x, int y) {
+             const QRgb p = img.pixel(x, y);
+             return qRgb(qRed(p) / 2, qGreen(p) / 2, qBlue(p) / 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        QStringList args{QStringLiteral("effect"), c.args.first(), in, out};
+        args << c.args.mid(1);
+        const ToolRun run = Kestrune(args);
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        const QImage result(out);
+        ASSERT_EQ(result.size(), img.size());
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) EXPECT_EQ(result.pixel(x, y) | 0xFF000000u, c.expected(x, y)) << x << "," << y;
+    }
+    // The drop shadow grows the picture by its margins on every side (an 80 x 40
+    // picture casts from 40 x 20: 57 x 37, margins 17).
+    const QString photo = dir.filePath(QStringLiteral("photo.png"));
+    QImage wide(80, 40, QImage::Format_RGB32);
+    wide.fill(qRgb(250, 250, 250));
+    ASSERT_TRUE(wide.save(photo, "PNG"));
+    const ToolRun shadow = Kestrune({QStringLiteral("effect"), QStringLiteral("shadow"), photo, out});
+    ASSERT_EQ(shadow.code, 0) << shadow.err.toStdString();
+    const QImage cast(out);
+    EXPECT_EQ(cast.size(), QSize(80 + 34, 40 + 34));
+    EXPECT_EQ(qAlpha(cast.pixel(2, 2)), 0);
+    EXPECT_GT(qAlpha(cast.pixel(80 + 17 + 8, 40 + 17 + 8)), 0);   // below right of the picture
+    EXPECT_EQ(cast.pixel(30, 30), qRgb(250, 250, 250));
+}
+
+TEST(KestruneTool, EffectArgumentsAndFailures)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.png"));
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(in, "PNG"));
+    const QString out = dir.filePath(QStringLiteral("out.png"));
+    const ToolRun help = Kestrune({QStringLiteral("--help")});
+    EXPECT_EQ(help.code, 0);
+    for (const char* name : {"mirror", "radial-blur", "saturation", "median", "shadow"}) EXPECT_TRUE(help.out.contains(QLatin1String(name))) << name;
+    struct Case {
+        QStringList args;
+        int code;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {{QStringLiteral("sparkle"), in, out}, 2, "unknown effect sparkle"},
+        {{QStringLiteral("mirror"), in}, 2, "give NAME IN OUT"},
+        {{}, 2, "give NAME IN OUT"},
+        {{QStringLiteral("mirror"), in, out, QStringLiteral("--radius"), QStringLiteral("3")}, 2, "mirror takes no option --radius"},
+        {{QStringLiteral("blur"), in, out, QStringLiteral("--radius"), QStringLiteral("x")}, 2, "--radius takes a whole number"},
+        {{QStringLiteral("blur"), in, out, QStringLiteral("--radius")}, 2, "--radius needs a value"},
+        {{QStringLiteral("shadow"), in, out, QStringLiteral("--colour"), QStringLiteral("red")}, 2, "RRGGBB"},
+        {{QStringLiteral("grey"), in, out, QStringLiteral("--threads"), QStringLiteral("-1")}, 2, "--threads takes 0 to 1024"},
+        {{QStringLiteral("grey"), in, dir.filePath(QStringLiteral("out.xyz"))}, 2, "cannot write .xyz files"},
+        {{QStringLiteral("grey"), dir.filePath(QStringLiteral("missing.png")), out}, 1, "missing.png"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Kestrune(QStringList{QStringLiteral("effect")} + c.args);
+        EXPECT_EQ(run.code, c.code) << c.message;
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out));
+}

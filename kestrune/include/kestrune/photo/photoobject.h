@@ -9,8 +9,12 @@
 
 #include <QtCore/QString>
 
+#include <QtGui/QImage>
+
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 class SAlphaMask;
@@ -118,7 +122,45 @@ public:
 
     int GetContrastLevel() const { return m_iContrastLevel; }
 
+    // Effects on the drawn picture (the render bitmap), each one undo step and an edit
+    // of the scene. A photo without a picture is left alone and records nothing; a photo
+    // still loading gets its picture first. The arguments are those of the effects in
+    // kestrune/effects/effects.h.
+    void Mirror();
+    void Flip();
+    void Invert();
+    void Emboss(int ignored);
+    void Contrast(int percent);
+    void Brightness(int percent);
+    void Saturation(int hue, int saturation);
+    void AutoColorLevel();
+    void AutoContrast();
+    void AutoColorEnchance();
+    void Blur(int radius);
+    void Sharpen();
+    void ScratchRemoval();
+    void ZoomBlur(int length);
+    void RadialBlur(int degrees);
+    void GrayScale();
+    // Quarter turns; the crop is made again for the new proportions.
+    void RotateLeft();
+    void RotateRight();
+    // Turns the picture (not the object) clockwise on a canvas of its own size; the box
+    // keeps its centre and takes the picture's change of size.
+    void Rotate(float degrees);
+    void Negative();
+    // The file's pixels again, with the crop set before.
+    void ClearEffect();
+    // Brightens by level less the level applied last; no undo step.
+    void AdjustContrast(int level);
+    void PrepareShadow2() {}
+
 private:
+    using PictureEffect = std::function<std::optional<QImage>(QImage)>;
+    // Runs effect over the render bitmap between the undo submissions; a quarter turn
+    // submits the crop too and crops again. False (nothing done) without a picture.
+    bool ApplyEffect(const PictureEffect& effect, bool quarterTurn = false);
+
     void ResetPhotoData();
     // rect shrunk to the window of the named frame, when that frame exists.
     SRect FrameWindow(const SRect& rect);

@@ -85,8 +85,10 @@ public:
     virtual void RenderGdiPlus(QPainter* /*surface*/, const SRect& /*rect*/) {}
     virtual void OnResizeEnd() {}
     virtual void OnResizing() {}
-    // Prepares the shadow bitmap for the photo and frame rectangles. The shadow
-    // processor fills it in; until then no shadow bitmap is made.
+    // Makes the shadow bitmap and margin for the picture drawn into photoRect inside
+    // the object's frameRect (target coordinates), from the texture's scaled bitmap
+    // (and the frame) at most 128 pixels across; drops it when the shadow is off, the
+    // rectangle is empty or the bitmap can't be made; keeps it without a scaled bitmap.
     virtual void PrepareShadow(const SRect& photoRect, const SRect& frameRect);
     virtual bool BoarderEnabled() const { return false; }
     virtual SBoarder* GetComplexBoarderByName() { return nullptr; }
