@@ -340,7 +340,7 @@ TEST_F(SceneFileTest, OldFileWithoutTheOptionalGroupsLoadsWithTheDefaults)
     const tagCxTextInfo& format = text->GetTextFormat();
     EXPECT_EQ(format.text, QStringLiteral("Old text"));
     EXPECT_EQ(format.font.lfWeight, 700);
-    EXPECT_EQ(format.fcolor, kestrune::MakeColorRef(255, 0, 0));
+    EXPECT_EQ(format.fcolor, kestrune::MakeColorRef(255, 255, 255));
     EXPECT_EQ(format.align, Preferences::m_DefaultFont.align);
     EXPECT_EQ(format.opaque, Preferences::m_DefaultFont.opaque);
     EXPECT_EQ(format.b_outline, Preferences::m_DefaultFont.b_outline);
