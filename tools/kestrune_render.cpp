@@ -3,7 +3,7 @@
 // type OUT's extension names.
 #include "kestrune_render.h"
 
-#include "kestrune/base/messagebox.h"
+#include "kestrune/base/numeric.h"
 #include "kestrune/base/rectfitting.h"
 #include "kestrune/documents/xmlloader.h"
 #include "kestrune/imagekit/imagekit.h"
@@ -87,23 +87,24 @@ int KestruneRenderCommand(const QStringList& args)
     if (pageWidth <= 0 || pageHeight <= 0)
         return Failure(QStringLiteral("%1: the page is %2 x %3 pixels: nothing to draw")
                            .arg(scenePath).arg(pageWidth).arg(pageHeight));
-    const SRect page(0, 0, pageWidth, pageHeight);
-    SRect target = page;
-    if (fit.isValid()) target = ZoomRect(page, SRect(0, 0, fit.width(), fit.height()));
-    target.OffsetRect(-target.left, -target.top);
-    const qint64 pixels = qint64(target.Width()) * target.Height();
-    if (target.IsRectEmpty() || pixels > kestrune::PixelLimit())
+    // The zoom that fits the page into --size; the picture is the page at that zoom
+    // exactly as the renderer lays it out, so no edge of it is left blank.
+    float zoom = 1.0f;
+    if (fit.isValid()) ZoomRect(SRect(0, 0, pageWidth, pageHeight), SRect(0, 0, fit.width(), fit.height()), &zoom);
+    const int width = kestrune::ToInt(double(pageWidth) * double(zoom));
+    const int height = kestrune::ToInt(double(pageHeight) * double(zoom));
+    if (width <= 0 || height <= 0 || qint64(width) * height > kestrune::PixelLimit())
         return Failure(QStringLiteral("%1: a picture of %2 x %3 pixels is too large to make (use --size)")
-                           .arg(scenePath).arg(target.Width()).arg(target.Height()));
+                           .arg(scenePath).arg(width).arg(height));
 
     // Opaque, on white, as the page export makes it.
-    QImage picture(target.Width(), target.Height(), QImage::Format_RGB32);
+    QImage picture(width, height, QImage::Format_RGB32);
     if (picture.isNull()) return Failure(QStringLiteral("not enough memory for the picture"));
     picture.fill(Qt::white);
     {
+        const SRect view(0, 0, width, height);
         QPainter painter(&picture);
-        if (fit.isValid()) graph.RenderGdiPlus(&painter, target, target, 1.0f, true);
-        else graph.RenderGdiPlus(&painter, target, target, 1.0f, false);
+        graph.RenderGdiPlus(&painter, view, view, zoom, false);
     }
     kestrune::EncodeOptions options;
     options.quality = quality;

@@ -21,6 +21,8 @@
 
 #include <tinyxml2.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -77,7 +79,14 @@ public:
     // Byte fields and colour components keep their low 8 bits.
     quint8 Byte(const char* name) { return quint8(Int(name) & 0xFF); }
     bool Bool(const char* name) { return Int(name) != 0; }
-    float Real(const char* name) { return float(kestrune::ParseDouble(Raw(name))); }
+    float Real(const char* name)
+    {
+        // Beyond a 32-bit real's range is its infinity, never an undefined conversion.
+        const double v = kestrune::ParseDouble(Raw(name));
+        if (std::isfinite(v) && std::abs(v) > double(std::numeric_limits<float>::max()))
+            return std::copysign(std::numeric_limits<float>::infinity(), float(v > 0 ? 1 : -1));
+        return float(v);
+    }
     ColorRef Colour(const char* red, const char* green, const char* blue)
     {
         return kestrune::MakeColorRef(Byte(red), Byte(green), Byte(blue));
@@ -309,7 +318,11 @@ void ApplyObject(SceneGraph* graph, const ObjectRecord& o)
         if (o.enableMask) photo->EnalbeAlphaMask(true, o.maskName);
         else if (o.enableFrame) photo->ApplyBoarder(o.frameName);
         // Last, so that nothing switched on above replaces the stored crop.
-        if (o.crop && !photo->IsNullPhoto()) photo->SetCropRect(*o.crop);
+        if (o.crop && !photo->IsNullPhoto()) {
+            photo->SetCropRect(*o.crop);
+            // A lazy load ends after this: it must not replace the crop.
+            photo->KeepCropOnLoad();
+        }
         break;
     }
     case 1: {
@@ -456,6 +469,17 @@ QString SaveFailure(const QString& path)
     return QStringLiteral("Save XML file %1 failed").arg(path);
 }
 
+// The user sees the short message; the reason, with its line, goes to the trace. A
+// failure without a reason (no scene, no path) shows nothing.
+bool ShownToUser(bool done, const QString& why, const QString& message)
+{
+    if (!done && !why.isEmpty()) {
+        KTRACE() << "==> Scene file: " << why;
+        kestrune::ShowMessageBox(message);
+    }
+    return done;
+}
+
 } // namespace
 
 QByteArray XMLLoader::SceneToXml(SceneGraph* scene, bool asTemplate)
@@ -487,12 +511,7 @@ QByteArray XMLLoader::SceneToXml(SceneGraph* scene, bool asTemplate)
 bool XMLLoader::LoadScene(SceneGraph* scene, const QString& path, bool asTemplate)
 {
     QString why;
-    if (LoadScene(scene, path, asTemplate, &why)) return true;
-    if (!why.isEmpty()) {
-        KTRACE() << "==> Load scene: " << why;
-        kestrune::ShowMessageBox(LoadFailure(path));
-    }
-    return false;
+    return ShownToUser(LoadScene(scene, path, asTemplate, &why), why, LoadFailure(path));
 }
 
 bool XMLLoader::LoadScene(SceneGraph* scene, const QString& path, bool asTemplate, QString* error)
@@ -525,9 +544,7 @@ bool XMLLoader::LoadScene(SceneGraph* scene, const QString& path, bool asTemplat
 bool XMLLoader::SaveScene(SceneGraph* scene, const QString& path, bool asTemplate)
 {
     QString why;
-    if (SaveScene(scene, path, asTemplate, &why)) return true;
-    if (!why.isEmpty()) kestrune::ShowMessageBox(SaveFailure(path));
-    return false;
+    return ShownToUser(SaveScene(scene, path, asTemplate, &why), why, SaveFailure(path));
 }
 
 bool XMLLoader::SaveScene(SceneGraph* scene, const QString& path, bool asTemplate, QString* error)

@@ -304,6 +304,7 @@ TEST(KestruneTool, RenderSaysWhatIsWrong)
     QTemporaryDir dir;
     const QString scene = WriteScene(dir);
     const QString emptyPage = WriteScene(dir, QStringLiteral("0.000000"), QStringLiteral("empty.xml"));
+    const QString hugePage = WriteScene(dir, QStringLiteral("2000000.000000"), QStringLiteral("huge.xml"));
     const QString out = dir.filePath(QStringLiteral("o.png"));
     struct Case {
         QStringList args;
@@ -321,6 +322,7 @@ TEST(KestruneTool, RenderSaysWhatIsWrong)
         {{QStringLiteral("render"), Fixture("scenefile/truncated.xml"), out}, 1, "not well-formed XML"},
         {{QStringLiteral("render"), Fixture("scenefile/missing_root.xml"), out}, 1, "no \"SceneGraph\" root"},
         {{QStringLiteral("render"), emptyPage, out}, 1, "nothing to draw"},
+        {{QStringLiteral("render"), hugePage, out}, 1, "too large to make (use --size)"},
         {{QStringLiteral("render"), scene, dir.filePath(QStringLiteral("no/such/dir/o.png"))}, 1, "o.png"},
     };
     for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <clocale>
+#include <limits>
 #include <string>
 #include <unistd.h>
 
@@ -201,6 +202,21 @@ TEST_F(SceneFileTest, EveryKindAndAttributeComesBackAndSavesToTheSameBytes)
     EXPECT_TRUE(text.contains("Image=\"clipart/shapes/star.png\""));
     EXPECT_TRUE(text.contains("ImageSizeX=\"148.500000\""));
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" standalone=\"yes\"?>"));
+}
+
+TEST_F(SceneFileTest, ALazyLoadKeepsTheStoredCrop)
+{
+    SceneGraph saved;
+    BuildFullScene(saved);
+    const QString path = m_program.filePath(QStringLiteral("lazy.xml"));
+    ASSERT_TRUE(saved.Serialize(true, path));
+    SceneGraph loaded;
+    loaded.SetLazyLoad(true);
+    ASSERT_TRUE(loaded.Serialize(false, path));
+    SPhotoObject* photo = loaded.GetSceneObject(0)->CheckPhotoType();
+    photo->TerminateThread();  // the load has ended
+    EXPECT_FALSE(photo->IsNullPhoto());
+    EXPECT_EQ(photo->GetCropRect(), SRect(2, 3, 30, 25));
 }
 
 TEST_F(SceneFileTest, LogicalFontMembersTheFileDoesNotHoldComeFromTheDefaultFormat)
@@ -397,7 +413,8 @@ TEST_F(SceneFileTest, OutOfRangeValuesAreCutToTheirFieldsAndUnknownKindsSkipped)
     EXPECT_EQ(f.opaque, 1);
     EXPECT_EQ(f.align, 9);
     EXPECT_EQ(f.b_outline, 0);
-    EXPECT_EQ(f.opacity, 7.5f);
+    // Beyond a 32-bit real: its infinity.
+    EXPECT_EQ(f.opacity, -std::numeric_limits<float>::infinity());
     EXPECT_EQ(text->GetAngle(), -725);
     EXPECT_EQ(text->GetShadowColor(), kestrune::MakeColorRef(300 & 0xFF, 0xFF, 0));
     EXPECT_EQ(text->GetShadowPrecision(), 1);

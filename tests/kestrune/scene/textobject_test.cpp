@@ -145,7 +145,9 @@ TEST_F(TextObjectTest, LinesAreAlignedInsideTheMeasuredRect)
             break;
         }
         // The short line stands where its alignment puts it, not elsewhere.
-        if (align != 0) EXPECT_GT(shortLine.first, longLine.first + 10) << align;
+        if (align != 0) {
+            EXPECT_GT(shortLine.first, longLine.first + 10) << align;
+        }
     }
 }
 

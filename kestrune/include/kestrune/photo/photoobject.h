@@ -124,6 +124,9 @@ public:
         m_bEnableFrame = frameEnabled;
         m_strFrameName = frameName;
     }
+    // The load under way keeps the crop set meanwhile (a scene file's) instead of
+    // showing the whole picture.
+    void KeepCropOnLoad() { m_bKeepCropOnLoad = IsUpdateThreadRunning(); }
 
     int GetContrastLevel() const { return m_iContrastLevel; }
 
