@@ -1,11 +1,12 @@
 // kestrune: the engine from the command line. "info" describes pictures,
 // "convert" converts between types (optionally fitted to a box, decoded at the
 // smallest sufficient scale), "effect" applies a photo effect, "wallpaper" sets the
-// desktop wallpaper.
+// desktop wallpaper, "render" draws a scene file into a picture.
 #include "kestrune/base/utility.h"
 #include "kestrune/imagekit/imagekit.h"
 
 #include "kestrune_effect.h"
+#include "kestrune_render.h"
 #include "kestrune_wallpaper.h"
 
 #include <QtCore/QCoreApplication>
@@ -42,7 +43,14 @@ const char* const kUsage =
     "                                        inside W x H (aspect kept); --quality 1..100 for JPEG and JPEG 2000\n"
     "  wallpaper FILE [--style center|tile|stretch]\n"
     "                                        set FILE as the desktop wallpaper\n"
-    "  --help                                this text\n";
+    "  render SCENE OUT [--size WxH] [--quality Q] [--template]\n"
+    "                                        draw the scene file SCENE into OUT (type from its extension);\n"
+    "                                        --size fits the page inside W x H, --quality 1..100 (default\n"
+    "                                        90), --template loads the photos as empty slots\n"
+    "  --help                                this text\n"
+    "\n"
+    "exit status: 0 done; 1 a file could not be read, drawn or written (or the wallpaper\n"
+    "not set); 2 wrong arguments\n";
 const char* const kUsageEffects = "\neffects:\n";
 
 int Info(const QStringList& files)
@@ -148,6 +156,8 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 bool NeedsGuiApplication(const QString& command, const QStringList& args)
 {
     if (command == QLatin1String("wallpaper")) return true;
+    // Text boxes are drawn with the system's fonts.
+    if (command == QLatin1String("render")) return true;
     for (const QString& a : args) {
         if (a.startsWith(QLatin1String("--"))) continue;
         QFile file;
@@ -172,6 +182,7 @@ int Run(const QStringList& arguments)
     if (command == QLatin1String("convert")) return Convert(args);
     if (command == QLatin1String("effect")) return KestruneEffectCommand(args);
     if (command == QLatin1String("wallpaper")) return KestruneWallpaperCommand(args);
+    if (command == QLatin1String("render")) return KestruneRenderCommand(args);
     Err() << "kestrune: unknown command " << command << "\n" << kUsage;
     return 2;
 }

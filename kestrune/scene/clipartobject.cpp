@@ -1,5 +1,5 @@
 // The clipart object: its picture file, loaded at full size, with the blank photo
-// standing in for a picture that can't be read. Drawing is built on top of this.
+// standing in for a picture that can't be read.
 #include "kestrune/scene/clipartobject.h"
 
 #include "kestrune/photo/photoobject.h"
@@ -37,15 +37,14 @@ std::unique_ptr<SSceneObject> SClipartObject::CloneSceneObject() const
 
 bool SClipartObject::LoadImageW(const QString& path)
 {
-    if (FindType(FindExtension(path).toLower()) != 0) {
-        m_strImagePath = path;
-        if (GetTexture().LoadImageW(path)) {
-            KTRACE() << "==> Log: LoadImage " << path;
-            return true;
-        }
+    // The object keeps naming the file it was asked for, even while it shows the
+    // placeholder: a scene saved while a clipart file is away must not lose it.
+    m_strImagePath = path;
+    if (FindType(FindExtension(path).toLower()) != 0 && GetTexture().LoadImageW(path)) {
+        KTRACE() << "==> Log: LoadImage " << path;
+        return true;
     }
-    m_strImagePath = SPhotoObject::GetBlankPhotoPath();
-    GetTexture().LoadImageW(m_strImagePath);
+    GetTexture().LoadImageW(SPhotoObject::GetBlankPhotoPath());
     return false;
 }
 

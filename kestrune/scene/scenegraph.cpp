@@ -8,6 +8,8 @@
 #include "kestrune/base/numeric.h"
 #include "kestrune/photo/photoobject.h"
 #include "kestrune/documents/preferences.h"
+#include "kestrune/documents/xmlloader.h"
+#include "kestrune/editing/undoredomanager.h"
 #include "kestrune/base/rectfitting.h"
 #include "kestrune/scene/textobject.h"
 #include "scene/viewmapping.h"
@@ -724,15 +726,26 @@ void SceneGraph::AutoCropAllPhotos()
 
 // ---- files ----
 
-bool SceneGraph::Serialize(bool /*save*/, const QString& /*path*/)
+bool SceneGraph::Serialize(bool save, const QString& path)
 {
-    // The scene file reader and writer are not built yet: nothing is read or written,
-    // and the undo history and the modified flag stay as they are.
-    return false;
+    const bool done = SerializeFile(save, path, false);
+    // Only a scene that now matches its file is unmodified: a failed save or open
+    // leaves the flag as it was.
+    if (done) EditProfile::GetInstance()->SetModifyFlag(false);
+    return done;
 }
 
-bool SceneGraph::SerializeAsTemplate(bool /*save*/, const QString& /*path*/)
+bool SceneGraph::SerializeAsTemplate(bool save, const QString& path)
 {
-    // As Serialize: the template format is not built yet.
-    return false;
+    return SerializeFile(save, path, true);
+}
+
+bool SceneGraph::SerializeFile(bool save, const QString& path, bool asTemplate)
+{
+    if (save) return XMLLoader::SaveScene(this, path, asTemplate);
+    // The history belongs to the scene being replaced; a file that fails to load
+    // replaces nothing, so it keeps its history too.
+    if (!XMLLoader::LoadScene(this, path, asTemplate)) return false;
+    EditProfile::GetInstance()->GetUndoManager()->ClearAllUndoInst();
+    return true;
 }

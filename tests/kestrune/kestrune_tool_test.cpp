@@ -322,3 +322,107 @@ TEST(KestruneTool, EffectArgumentsAndFailures)
     }
     EXPECT_FALSE(QFileInfo::exists(out));
 }
+
+namespace {
+
+// A page of 320 x 240 in blue with a photo of four flat quadrants (red, green; blue,
+// yellow) at (20, 20, 180, 140) and a text box; the photo's path is absolute.
+QString WriteScene(const QTemporaryDir& dir, const QString& page = QStringLiteral("320.000000"),
+                   const QString& name = QStringLiteral("scene.xml"))
+{
+    QImage quadrants(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            quadrants.setPixel(x, y, y < 15 ? (x < 20 ? qRgb(224, 32, 32) : qRgb(32, 192, 64))
+                                            : (x < 20 ? qRgb(32, 64, 224) : qRgb(240, 224, 32)));
+    const QString photo = dir.filePath(QStringLiteral("photo.png"));
+    EXPECT_TRUE(quadrants.save(photo));
+    const QString scene = dir.filePath(name);
+    QFile file(scene);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(
+                   "<?xml version=\"1.0\" standalone=\"yes\"?>\n"
+                   "<SceneGraph Type=\"0\" ImageType=\"0\" ColorFillType=\"0\" BackTextureBrushZoomFactor=\"1.000000\" "
+                   "ImageSizeX=\"%1\" ImageSizeY=\"240.000000\" Landscape=\"1\" BackDPI=\"96\" BackUnitType=\"0\" "
+                   "FillColorR=\"0\" FillColorG=\"0\" FillColorB=\"255\" FillColor2R=\"0\" FillColor2G=\"0\" FillColor2B=\"0\">\n"
+                   "<SceneObject Version=\"1\" Type=\"0\" Image=\"%2\" Angle=\"0\" EnableMask=\"0\" MaskName=\"\" "
+                   "EnableFrame=\"0\" FrameName=\"\" BoundingBoxLeft=\"20\" BoundingBoxTop=\"20\" BoundingBoxRight=\"180\" "
+                   "BoundingBoxBottom=\"140\"/>\n"
+                   "<SceneObject Version=\"1\" Type=\"1\" Angle=\"0\" BoundingBoxLeft=\"20\" BoundingBoxTop=\"180\" "
+                   "BoundingBoxRight=\"0\" BoundingBoxBottom=\"0\" TextString=\"Hello\" lfFaceName=\"Tahoma\" lfCharSet=\"0\" "
+                   "lfWeight=\"400\" lfItalic=\"0\" lfUnderline=\"0\" fcolor=\"16777215\" bcolor=\"0\" opacity=\"0.000000\" "
+                   "r_radius=\"0\"/>\n"
+                   "</SceneGraph>\n")
+                   .arg(page, photo)
+                   .toUtf8());
+    return scene;
+}
+
+TEST(KestruneTool, RenderDrawsTheSceneFileIntoAPicture)
+{
+    QTemporaryDir dir;
+    const QString scene = WriteScene(dir);
+    const QString out = dir.filePath(QStringLiteral("page.png"));
+    const ToolRun r = Kestrune({QStringLiteral("render"), scene, out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QImage page(out);
+    ASSERT_EQ(page.size(), QSize(320, 240));
+    EXPECT_EQ(page.pixel(300, 10), qRgb(0, 0, 255));
+    // The photo's quadrants where the box puts them.
+    EXPECT_EQ(page.pixel(40, 40), qRgb(224, 32, 32));
+    EXPECT_EQ(page.pixel(160, 120), qRgb(240, 224, 32));
+    // White text on the blue page below the photo.
+    int light = 0;
+    for (int y = 180; y < 230; ++y)
+        for (int x = 20; x < 140; ++x) light += qRed(page.pixel(x, y)) > 200;
+    EXPECT_GT(light, 20);
+
+    // Fitted into a box, as a JPEG.
+    const QString small = dir.filePath(QStringLiteral("small.jpg"));
+    const ToolRun fitted = Kestrune({QStringLiteral("render"), QStringLiteral("--size"), QStringLiteral("160x160"), scene,
+                                     small, QStringLiteral("--quality"), QStringLiteral("95")});
+    ASSERT_EQ(fitted.code, 0) << fitted.err.toStdString();
+    kestrune::ImageInfo info;
+    ASSERT_TRUE(kestrune::ReadImageInfo(small, info));
+    EXPECT_EQ(info.type, kestrune::ImageType::Jpg);
+    EXPECT_EQ(info.size, QSize(160, 120));
+}
+
+TEST(KestruneTool, RenderSaysWhatIsWrong)
+{
+    QTemporaryDir dir;
+    const QString scene = WriteScene(dir);
+    const QString emptyPage = WriteScene(dir, QStringLiteral("0.000000"), QStringLiteral("empty.xml"));
+    const QString hugePage = WriteScene(dir, QStringLiteral("2000000.000000"), QStringLiteral("huge.xml"));
+    const QString out = dir.filePath(QStringLiteral("o.png"));
+    struct Case {
+        QStringList args;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("render"), scene}, 2, "give SCENE and OUT"},
+        {{QStringLiteral("render"), scene, dir.filePath(QStringLiteral("o.xyz"))}, 2, "cannot write .xyz"},
+        {{QStringLiteral("render"), scene, out, QStringLiteral("--size"), QStringLiteral("0x10")}, 2, "--size takes WxH"},
+        {{QStringLiteral("render"), scene, out, QStringLiteral("--size")}, 2, "--size takes WxH"},
+        {{QStringLiteral("render"), scene, out, QStringLiteral("--quality"), QStringLiteral("0")}, 2, "--quality"},
+        {{QStringLiteral("render"), scene, out, QStringLiteral("--bogus")}, 2, "unknown option --bogus"},
+        {{QStringLiteral("render"), dir.filePath(QStringLiteral("none.xml")), out}, 1, "no such file"},
+        {{QStringLiteral("render"), Fixture("scenefile/truncated.xml"), out}, 1, "not well-formed XML"},
+        {{QStringLiteral("render"), Fixture("scenefile/missing_root.xml"), out}, 1, "no \"SceneGraph\" root"},
+        {{QStringLiteral("render"), emptyPage, out}, 1, "nothing to draw"},
+        {{QStringLiteral("render"), hugePage, out}, 1, "too large to make (use --size)"},
+        {{QStringLiteral("render"), scene, dir.filePath(QStringLiteral("no/such/dir/o.png"))}, 1, "o.png"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = Kestrune(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.message))) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out));
+    const ToolRun help = Kestrune({QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(QLatin1String("render SCENE OUT")));
+    EXPECT_TRUE(help.out.contains(QLatin1String("exit status")));
+}
+
+} // namespace

@@ -1013,20 +1013,6 @@ TEST_F(SceneGraphTest, FittingIntoNoPictureKeepsTheBox)
     EXPECT_EQ(graph.GetPtInObject(SPoint(100, 100)), photo);
 }
 
-TEST_F(SceneGraphTest, FileEntryPointsAnswerFalseAndChangeNothing)
-{
-    SceneGraph graph;
-    Add(graph, 1, SRect(0, 0, 10, 10));
-    EditProfile::GetInstance()->SetModifyFlag(true);
-    for (bool save : {true, false}) {
-        EXPECT_FALSE(graph.Serialize(save, m_program.filePath(QStringLiteral("scene.xml"))));
-        EXPECT_FALSE(graph.SerializeAsTemplate(save, m_program.filePath(QStringLiteral("template.xml"))));
-    }
-    EXPECT_TRUE(Modified());
-    EXPECT_EQ(graph.GetSceneObjectCount(), 1);
-    EXPECT_FALSE(QFile::exists(m_program.filePath(QStringLiteral("scene.xml"))));
-}
-
 TEST_F(SceneGraphTest, AssignmentCopiesThePageAndEveryObject)
 {
     SceneGraph source;

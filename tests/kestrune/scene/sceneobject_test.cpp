@@ -760,8 +760,15 @@ TEST_F(SceneObjectTest, LazySetResourceLoadsOnlyANewPath)
 TEST_F(SceneObjectTest, ClipartLoadsOrShowsThePlaceholder)
 {
     SClipartObject clipart;
-    EXPECT_FALSE(clipart.LoadImageW(m_program.filePath(QStringLiteral("star.xyz"))));
-    EXPECT_EQ(clipart.GetImagePath(), SPhotoObject::GetBlankPhotoPath());
+    // The placeholder is shown, but the object keeps the file it was asked for, so a
+    // scene saved meanwhile still names it.
+    const QString unsupported = m_program.filePath(QStringLiteral("star.xyz"));
+    EXPECT_FALSE(clipart.LoadImageW(unsupported));
+    EXPECT_EQ(clipart.GetImagePath(), unsupported);
+    EXPECT_EQ(clipart.GetImageWidth(), 16);
+    const QString missing = m_program.filePath(QStringLiteral("gone.png"));
+    EXPECT_FALSE(clipart.LoadImageW(missing));
+    EXPECT_EQ(clipart.GetImagePath(), missing);
     EXPECT_EQ(clipart.GetImageWidth(), 16);
 
     const QString path = Picture(QStringLiteral("star.png"), 300, 10);

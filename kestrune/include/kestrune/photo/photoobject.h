@@ -119,6 +119,18 @@ public:
     // The frame switch alone, as a new photo takes it from the preferences.
     void SetBoarderEnabled(bool enable) { m_bEnableFrame = enable; }
     const QString& GetFrameName() const { return m_strFrameName; }
+    // The mask and frame switches and names exactly as a scene file holds them, with
+    // nothing laid on: the reader then switches on the one that wins.
+    void SetStoredDecoration(bool maskEnabled, const QString& maskName, bool frameEnabled, const QString& frameName)
+    {
+        m_bEnableMask = maskEnabled;
+        m_strMaskName = maskName;
+        m_bEnableFrame = frameEnabled;
+        m_strFrameName = frameName;
+    }
+    // The load under way keeps the crop set meanwhile (a scene file's) instead of
+    // showing the whole picture.
+    void KeepCropOnLoad() { m_bKeepCropOnLoad = IsUpdateThreadRunning(); }
 
     int GetContrastLevel() const { return m_iContrastLevel; }
 

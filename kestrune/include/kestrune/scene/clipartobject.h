@@ -25,8 +25,8 @@ public:
     // The picture in rect, rotated, with the handles (no shadow).
     void RenderGdiPlus(QPainter* surface, const SRect& rect) override;
 
-    // Loads the picture at full size; false when the blank photo was loaded instead
-    // (the image path then names it).
+    // Loads the picture at full size; false when the blank photo was loaded instead.
+    // The image path is the one asked for either way, so saving keeps the reference.
     bool LoadImageW(const QString& path);
     void SetImagePath(const QString& path) { m_strImagePath = path; }
     const QString& GetImagePath() const { return m_strImagePath; }

@@ -199,8 +199,10 @@ public:
     void RequestRepaint();
     void SetRepaintFunc(std::function<void()> repaint) { m_repaint = std::move(repaint); }
 
-    // Scene and template files. The file formats are not built yet: both answer false
-    // and change nothing.
+    // Scene files (XMLLoader): save writes the scene, load replaces it when the whole
+    // file was read (the undo history goes with the old scene). Serialize clears the
+    // modified flag when it succeeded; the template mode (photos as empty slots) leaves
+    // the flag alone.
     bool Serialize(bool save, const QString& path);
     bool SerializeAsTemplate(bool save, const QString& path);
 
@@ -229,6 +231,7 @@ private:
     // The page in release mode at zoom 1 into a new bitmap of the format; null when it
     // can't be made.
     QImage DrawPageAtActualSize(QImage::Format format);
+    bool SerializeFile(bool save, const QString& path, bool asTemplate);
 
     ERenderMode m_eRenderMode = RenderEdit;
     Background m_Background;
