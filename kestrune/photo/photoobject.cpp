@@ -276,7 +276,11 @@ void SPhotoObject::CompleteLazyLoad(kestrune::photo::LoadJob& job)
         }
         FinishLoad(job.Loaded(), m_bKeepCropOnLoad);
     }
-    if (m_bImageChanged || m_bMaskChanged) EnalbeAlphaMask(true, m_strMaskName);
+    // The mask named for the load goes on ("masknull" clears itself at the next drawing),
+    // except on a photo that shows a frame and no mask: switching a mask on takes the
+    // frame off, and a framed photo read from a scene file would come up unframed.
+    if ((m_bImageChanged || m_bMaskChanged) && (m_bEnableMask || !m_bEnableFrame))
+        EnalbeAlphaMask(true, m_strMaskName);
     if (m_bFitAfterLoad) {
         const SRect picture(m_rcFitTarget.TopLeft(), SSize(GetTexture().GetWidth(), GetTexture().GetHeight()));
         // No picture at all (not even the blank photo): the slot keeps the box it was

@@ -70,6 +70,27 @@ TEST_F(PhotoLoaderTest, QueuedCompletionInstallsAndFitsThePicture)
     EXPECT_EQ(g_repaints, 1);
 }
 
+TEST_F(PhotoLoaderTest, TheEndOfALoadKeepsAFrameAndPutsOnAMask)
+{
+    // As a scene file's reader leaves photos while their loads run: one framed, one
+    // masked. The end of the load keeps each as it was given.
+    SceneGraph graph;
+    Lazy(graph);
+    SRect box(0, 0, 100, 100);
+    SPhotoObject* framed = graph.CreateSceneObject(m_picture, box, 0)->CheckPhotoType();
+    SPhotoObject* masked = graph.CreateSceneObject(m_picture, box, 0)->CheckPhotoType();
+    ASSERT_TRUE(framed && masked);
+    framed->SetStoredDecoration(false, QString(), true, QStringLiteral("SZ078_L"));
+    masked->SetStoredDecoration(true, QStringLiteral("oval"), false, QString());
+    ASSERT_TRUE(framed->TerminateThread() && masked->TerminateThread());
+    EXPECT_TRUE(framed->BoarderEnabled());
+    EXPECT_FALSE(framed->AlphaMaskEnabled());
+    EXPECT_EQ(framed->GetFrameName(), QStringLiteral("SZ078_L"));
+    EXPECT_TRUE(masked->AlphaMaskEnabled());
+    EXPECT_FALSE(masked->BoarderEnabled());
+    EXPECT_EQ(masked->GetMaskName(), QStringLiteral("oval"));
+}
+
 TEST_F(PhotoLoaderTest, TerminateThreadCompletesAtOnceAndOnlyOnce)
 {
     SceneGraph graph;
