@@ -13,8 +13,8 @@ PACKAGES=(
   libwebp-dev libheif-dev libjxl-dev
   # XML
   libtinyxml2-dev
-  # X11 root-window wallpaper
-  libx11-dev libxcb1-dev libxcb-randr0-dev
+  # X11 root-window wallpaper (the tests count the server's pixmaps with xcb-res)
+  libx11-dev libxcb1-dev libxcb-randr0-dev libxcb-res0-dev
   # the desktop-tool tests add monitors to the private display
   x11-xserver-utils
   # tests

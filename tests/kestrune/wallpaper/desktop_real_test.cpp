@@ -6,6 +6,7 @@
 #include "private_environment.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
@@ -14,6 +15,7 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -77,6 +79,24 @@ protected:
             if (!component.waitForFinished(5000)) {
                 component.kill();
                 component.waitForFinished(5000);
+            }
+        }
+        // A route may have restarted the component on its own (only on this display): it
+        // ends before the private home goes, as it writes there on its way out.
+        if (x.isRunning()) {
+            for (const DesktopWindow& w : DesktopWindows(x.display())) {
+                if (w.pid <= 1 || qint64(w.pid) == component.processId()) continue;
+                // Gone, or ended and waiting for whoever adopted it.
+                const auto runs = [pid = w.pid] {
+                    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+                    if (!stat.open(QIODevice::ReadOnly)) return false;
+                    const QByteArray text = stat.read(4096);
+                    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+                };
+                ::kill(pid_t(w.pid), SIGTERM);
+                QDeadlineTimer deadline(10000);
+                while (!deadline.hasExpired() && runs()) QThread::msleep(50);
+                if (runs()) ::kill(pid_t(w.pid), SIGKILL);
             }
         }
     }
@@ -162,22 +182,58 @@ TEST_P(RealDesktopTest, TheComponentShowsThePicture)
     EXPECT_TRUE(ScreenShows(160, 120, qRgb(220, 20, 30), &last)) << "middle shows " << std::hex << last;
 }
 
-// pcmanfm-qt 1.2.1 shows a new placement but saves the one it started with: the
-// profile must read back (and start the next login with) the placement chosen.
+// pcmanfm-qt 1.2.1 shows a new placement but saves the one it started with, and a
+// placement equal to that one is never shown again: started on centre, then tile, then
+// centre must show centre, and the profile must read back (and start the next login
+// with) the placement chosen.
 TEST_P(RealDesktopTest, LxqtKeepsThePlacementChosen)
 {
     if (QLatin1String(GetParam().name) != QLatin1String("lxqt")) GTEST_SKIP() << "pcmanfm-qt's own fault";
-    ASSERT_TRUE(StartComponent(DesktopKind::Lxqt));
     QImage red(64, 48, QImage::Format_RGB32);
     red.fill(qRgb(220, 20, 30));
     const QString picture = desktoptest::WriteKitPicture(red, home.home() + QStringLiteral("/red"));
-    auto backend = CreateBackend(DesktopKind::Lxqt, std::make_shared<kestrune::platform::QProcessRunner>());
+    ASSERT_FALSE(picture.isEmpty());
     const QString profile = home.configHome() + QStringLiteral("/pcmanfm-qt/default/settings.conf");
+    {
+        QSettings settings(profile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Desktop/Wallpaper"), picture);
+        settings.setValue(QStringLiteral("Desktop/WallpaperMode"), QStringLiteral("center"));
+        settings.setValue(QStringLiteral("Desktop/BgColor"), QStringLiteral("#1040c0"));
+    }
+    ASSERT_TRUE(StartComponent(DesktopKind::Lxqt));
+    const QRgb blue = qRgb(0x10, 0x40, 0xc0);
+    const QRgb redColour = qRgb(220, 20, 30);
+    QRgb corner = 0;
+    QRgb middle = 0;
+    // Centre: the picture in the middle, the desktop's colour at the edge; tile: the
+    // picture everywhere.
+    const auto shows = [&](bool tiled) {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            const std::optional<QRgb> c = ScreenPixel(x.display(), 5, 200);
+            const std::optional<QRgb> m = ScreenPixel(x.display(), 160, 120);
+            if (c && m) {
+                corner = *c;
+                middle = *m;
+                if (Near(middle, redColour) && Near(corner, tiled ? redColour : blue)) return true;
+            }
+            QThread::msleep(100);
+        }
+        return false;
+    };
+    ASSERT_TRUE(shows(false)) << "start: corner " << std::hex << corner << " middle " << middle;
+    auto backend = CreateBackend(DesktopKind::Lxqt, std::make_shared<kestrune::platform::QProcessRunner>());
     const std::pair<WallpaperStyle, const char*> steps[] = {
-        {WallpaperStyle::Center, "center"}, {WallpaperStyle::Tile, "tile"}, {WallpaperStyle::Stretch, "stretch"}};
+        {WallpaperStyle::Tile, "tile"}, {WallpaperStyle::Center, "center"}, {WallpaperStyle::Stretch, "stretch"}};
     for (const auto& [style, mode] : steps) {
         QString error;
-        ASSERT_TRUE(backend->SetWallpaper(picture, style, error)) << error.toStdString();
+        ASSERT_TRUE(backend->SetWallpaper(picture, style, error)) << mode << ": " << error.toStdString();
+        if (style != WallpaperStyle::Stretch) {
+            EXPECT_TRUE(shows(style == WallpaperStyle::Tile)) << mode << ": corner " << std::hex << corner << " middle " << middle;
+        } else {
+            QRgb last = 0;
+            EXPECT_TRUE(ScreenShows(5, 200, redColour, &last)) << "stretch: corner " << std::hex << last;
+        }
         QSettings settings(profile, QSettings::IniFormat);
         EXPECT_EQ(settings.value(QStringLiteral("Desktop/WallpaperMode")).toString(), QLatin1String(mode));
         EXPECT_EQ(settings.value(QStringLiteral("Desktop/Wallpaper")).toString(), picture);
