@@ -1,6 +1,6 @@
-// The desktops' own drawing components (xfdesktop, pcmanfm, pcmanfm-qt, caja) run on
-// a private display with a private session bus; the route is chosen by detection as
-// in a real session, and what the screen shows is read back from the display.
+// The desktops' own drawing components (xfdesktop, pcmanfm, pcmanfm-qt, caja, the GNOME
+// flashback desktop) run on a private display with a private session bus; the route is
+// chosen by detection as in a real session, and what the screen shows is read back.
 #include "desktop_test_support.h"
 
 #include "private_environment.h"
@@ -247,5 +247,88 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"lxqt", "LXQt", {QStringLiteral("pcmanfm-qt"), QStringLiteral("--desktop")}},
                       Case{"mate", "MATE", {QStringLiteral("caja"), QStringLiteral("--force-desktop"), QStringLiteral("-n")}}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// The GNOME flashback desktop draws the background from GSettings (dconf on the private
+// bus, in the private home) in a desktop window of its own, at least 640 x 480; its other
+// parts are off, as they need a whole session. Centre, then tile, then centre again.
+TEST(RealGnomeFlashback, TheDesktopShowsThePlacementChosen)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-flashback")).isEmpty()) {
+        GTEST_SKIP() << "gnome-flashback is not installed (scripts/install-deps.sh installs it)";
+    }
+    testsupport::PrivateHome home;
+    desktoptest::PrivateXServer x{640, 480, 24};
+    desktoptest::PrivateSessionBus bus;
+    ASSERT_TRUE(x.isRunning()) << x.error().toStdString();
+    ASSERT_TRUE(bus.isRunning()) << bus.error().toStdString();
+    testsupport::ScopedEnv display("DISPLAY", x.display());
+    testsupport::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    testsupport::ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("GNOME-Flashback:GNOME"));
+    testsupport::ScopedEnv backend("GSETTINGS_BACKEND", std::nullopt);
+    testsupport::ScopedEnv dataDirs("XDG_DATA_DIRS", QByteArray("/usr/local/share:/usr/share"));
+    testsupport::ScopedEnv configDirs("XDG_CONFIG_DIRS", QByteArray("/etc/xdg"));
+    const auto set = [](const char* schema, const char* key, const QString& value) {
+        return desktoptest::RunTool(QStringLiteral("gsettings"), {QStringLiteral("set"), QLatin1String(schema), QLatin1String(key), value});
+    };
+    for (const char* module : {"a11y-keyboard", "audio-device-selection", "automount-manager", "clipboard", "end-session-dialog",
+                               "idle-monitor", "input-settings", "input-sources", "notifications", "polkit", "root-background",
+                               "screencast", "screensaver", "screenshot", "shell", "status-notifier-watcher"}) {
+        ASSERT_TRUE(set("org.gnome.gnome-flashback", module, QStringLiteral("false"))) << module;
+    }
+    ASSERT_TRUE(set("org.gnome.gnome-flashback.desktop", "show-icons", QStringLiteral("false")));
+    ASSERT_TRUE(set("org.gnome.gnome-flashback.desktop.background", "fade", QStringLiteral("false")));
+    ASSERT_TRUE(set("org.gnome.desktop.background", "primary-color", QStringLiteral("'#1040c0'")));
+    ASSERT_TRUE(set("org.gnome.desktop.background", "color-shading-type", QStringLiteral("'solid'")));
+
+    QProcess flashback;
+    flashback.setProgram(QStringLiteral("gnome-flashback"));
+    flashback.setStandardOutputFile(QProcess::nullDevice());
+    flashback.setStandardErrorFile(QProcess::nullDevice());
+    flashback.start();
+    ASSERT_TRUE(flashback.waitForStarted(10000));
+    // The window shows once the desktop follows its settings.
+    QDeadlineTimer up(30000);
+    while (!up.hasExpired() && !DesktopWindowClasses(x.display()).contains("Gnome-flashback")) QThread::msleep(100);
+    EXPECT_TRUE(DesktopWindowClasses(x.display()).contains("Gnome-flashback")) << "no desktop window";
+
+    auto runner = std::make_shared<kestrune::platform::QProcessRunner>();
+    const auto hasProgram = [&](const QString& tool) { return runner->HasProgram(tool); };
+    EXPECT_EQ(DetectDesktop(DesktopEnvironment::FromProcess({}), hasProgram, DrawingComponentRuns), DesktopKind::Gnome);
+    const QRgb blue = qRgb(0x10, 0x40, 0xc0);
+    const QRgb red = qRgb(220, 20, 30);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(red);
+    const QString path = desktoptest::WriteKitPicture(picture, home.home() + QStringLiteral("/red picture"));
+    ASSERT_FALSE(path.isEmpty());
+    auto route = CreateBackend(DesktopKind::Gnome, runner);
+    QRgb corner = 0;
+    QRgb middle = 0;
+    const auto shows = [&](QRgb atCorner) {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            const std::optional<QRgb> c = ScreenPixel(x.display(), 5, 200);
+            const std::optional<QRgb> m = ScreenPixel(x.display(), 320, 240);
+            if (c && m) {
+                corner = *c;
+                middle = *m;
+                if (Near(corner, atCorner) && Near(middle, red)) return true;
+            }
+            QThread::msleep(100);
+        }
+        return false;
+    };
+    const std::pair<WallpaperStyle, const char*> steps[] = {
+        {WallpaperStyle::Center, "center"}, {WallpaperStyle::Tile, "tile"}, {WallpaperStyle::Center, "center again"}};
+    for (const auto& [style, name] : steps) {
+        QString error;
+        EXPECT_TRUE(route->SetWallpaper(path, style, error)) << name << ": " << error.toStdString();
+        EXPECT_TRUE(shows(style == WallpaperStyle::Tile ? red : blue)) << name << ": corner " << std::hex << corner << " middle " << middle;
+    }
+    flashback.terminate();
+    if (!flashback.waitForFinished(10000)) {
+        flashback.kill();
+        flashback.waitForFinished(5000);
+    }
+}
 
 } // namespace
