@@ -46,6 +46,29 @@ bool Near(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 && std::abs(qBlue(a) - qBlue(b)) < 24;
 }
 
+// A placement seen on the screen: the picture (red) in the middle of the screen, and
+// at the corner the picture (tiled) or the desktop's own colour. Waits for it; the
+// colours last seen in corner and middle.
+struct Placement {
+    QRgb corner = 0;
+    QRgb middle = 0;
+    bool Shows(const QByteArray& display, QSize screen, QRgb atCorner, QRgb inMiddle)
+    {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            const std::optional<QRgb> c = ScreenPixel(display, 5, 200);
+            const std::optional<QRgb> m = ScreenPixel(display, screen.width() / 2, screen.height() / 2);
+            if (c && m) {
+                corner = *c;
+                middle = *m;
+                if (Near(corner, atCorner) && Near(middle, inMiddle)) return true;
+            }
+            QThread::msleep(100);
+        }
+        return false;
+    }
+};
+
 struct Case {
     const char* name;
     const char* currentDesktop;
@@ -203,25 +226,11 @@ TEST_P(RealDesktopTest, LxqtKeepsThePlacementChosen)
     ASSERT_TRUE(StartComponent(DesktopKind::Lxqt));
     const QRgb blue = qRgb(0x10, 0x40, 0xc0);
     const QRgb redColour = qRgb(220, 20, 30);
-    QRgb corner = 0;
-    QRgb middle = 0;
+    Placement seen;
     // Centre: the picture in the middle, the desktop's colour at the edge; tile: the
     // picture everywhere.
-    const auto shows = [&](bool tiled) {
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            const std::optional<QRgb> c = ScreenPixel(x.display(), 5, 200);
-            const std::optional<QRgb> m = ScreenPixel(x.display(), 160, 120);
-            if (c && m) {
-                corner = *c;
-                middle = *m;
-                if (Near(middle, redColour) && Near(corner, tiled ? redColour : blue)) return true;
-            }
-            QThread::msleep(100);
-        }
-        return false;
-    };
-    ASSERT_TRUE(shows(false)) << "start: corner " << std::hex << corner << " middle " << middle;
+    const auto shows = [&](bool tiled) { return seen.Shows(x.display(), QSize(320, 240), tiled ? redColour : blue, redColour); };
+    ASSERT_TRUE(shows(false)) << "start: corner " << std::hex << seen.corner << " middle " << seen.middle;
     auto backend = CreateBackend(DesktopKind::Lxqt, std::make_shared<kestrune::platform::QProcessRunner>());
     const std::pair<WallpaperStyle, const char*> steps[] = {
         {WallpaperStyle::Tile, "tile"}, {WallpaperStyle::Center, "center"}, {WallpaperStyle::Stretch, "stretch"}};
@@ -229,7 +238,7 @@ TEST_P(RealDesktopTest, LxqtKeepsThePlacementChosen)
         QString error;
         ASSERT_TRUE(backend->SetWallpaper(picture, style, error)) << mode << ": " << error.toStdString();
         if (style != WallpaperStyle::Stretch) {
-            EXPECT_TRUE(shows(style == WallpaperStyle::Tile)) << mode << ": corner " << std::hex << corner << " middle " << middle;
+            EXPECT_TRUE(shows(style == WallpaperStyle::Tile)) << mode << ": corner " << std::hex << seen.corner << " middle " << seen.middle;
         } else {
             QRgb last = 0;
             EXPECT_TRUE(ScreenShows(5, 200, redColour, &last)) << "stretch: corner " << std::hex << last;
@@ -301,28 +310,14 @@ TEST(RealGnomeFlashback, TheDesktopShowsThePlacementChosen)
     const QString path = desktoptest::WriteKitPicture(picture, home.home() + QStringLiteral("/red picture"));
     ASSERT_FALSE(path.isEmpty());
     auto route = CreateBackend(DesktopKind::Gnome, runner);
-    QRgb corner = 0;
-    QRgb middle = 0;
-    const auto shows = [&](QRgb atCorner) {
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            const std::optional<QRgb> c = ScreenPixel(x.display(), 5, 200);
-            const std::optional<QRgb> m = ScreenPixel(x.display(), 320, 240);
-            if (c && m) {
-                corner = *c;
-                middle = *m;
-                if (Near(corner, atCorner) && Near(middle, red)) return true;
-            }
-            QThread::msleep(100);
-        }
-        return false;
-    };
+    Placement seen;
     const std::pair<WallpaperStyle, const char*> steps[] = {
         {WallpaperStyle::Center, "center"}, {WallpaperStyle::Tile, "tile"}, {WallpaperStyle::Center, "center again"}};
     for (const auto& [style, name] : steps) {
         QString error;
         EXPECT_TRUE(route->SetWallpaper(path, style, error)) << name << ": " << error.toStdString();
-        EXPECT_TRUE(shows(style == WallpaperStyle::Tile ? red : blue)) << name << ": corner " << std::hex << corner << " middle " << middle;
+        EXPECT_TRUE(seen.Shows(x.display(), QSize(640, 480), style == WallpaperStyle::Tile ? red : blue, red))
+            << name << ": corner " << std::hex << seen.corner << " middle " << seen.middle;
     }
     flashback.terminate();
     if (!flashback.waitForFinished(10000)) {
