@@ -13,8 +13,8 @@ PACKAGES=(
   libwebp-dev libheif-dev libjxl-dev
   # XML
   libtinyxml2-dev
-  # X11 root-window wallpaper
-  libx11-dev libxcb1-dev libxcb-randr0-dev
+  # X11 root-window wallpaper (the tests count the server's pixmaps with xcb-res)
+  libx11-dev libxcb1-dev libxcb-randr0-dev libxcb-res0-dev
   # the desktop-tool tests add monitors to the private display
   x11-xserver-utils
   # tests
@@ -23,8 +23,9 @@ PACKAGES=(
   # the GNOME, Cinnamon and MATE schemas, xfconf; gio launches the autostart entry
   dbus libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3
   # the desktops' own wallpaper components, run on a private display by the real-desktop
-  # tests: XFCE, LXDE, LXQt, MATE (chattr, from e2fsprogs, locks a folder against root)
-  xfdesktop4 pcmanfm pcmanfm-qt caja e2fsprogs
+  # tests: XFCE, LXDE, LXQt, MATE, the GNOME flashback desktop (which needs the settings
+  # daemon's schemas) (chattr, from e2fsprogs, locks a folder against root)
+  xfdesktop4 pcmanfm pcmanfm-qt caja gnome-flashback gnome-settings-daemon-common e2fsprogs
   # benchmarks
   libbenchmark-dev
 )

@@ -297,12 +297,11 @@ void CWendlowDlg::ScanFolder()
     static const QStringList kPatterns{QStringLiteral("*.bmp"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
                                        QStringLiteral("*.gif"), QStringLiteral("*.dib"), QStringLiteral("*.png")};
     const bool all = WallPaperManager::GetInstance()->SupportActiveDesktop();
-    const QDir dir(m_strFolder);
     for (const QString& pattern : all ? kPatterns : kPatterns.mid(0, 1)) {
         // One pattern at a time, in the folder's own order, case-insensitive, no recursion.
         // Regular files only (links followed): a FIFO named "x.jpg" would hang the preview.
-        const QStringList names = dir.entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Unsorted);
-        for (const QString& name : names) m_fileList->addItem(m_strFolder + name);
+        // A name that is not UTF-8 is listed by a link that leads to it.
+        m_fileList->addItems(kestrune::ListFolderFiles(m_strFolder, pattern));
     }
     if (m_fileList->count() > 0) {
         SelectRow(m_fileList, 0);
@@ -425,7 +424,7 @@ void CWendlowDlg::OnDeleteWallpaper()
     if (kestrune::ShowMessageBox(QStringLiteral("Are you sure delete this wallpaper?"), QStringLiteral("Delete wallpaper"),
                                  kestrune::MsgButtons::YesNo, kestrune::MsgIcon::Question) != kestrune::MsgResult::Yes)
         return;
-    if (!QFile::remove(path)) {
+    if (!kestrune::RemoveNamedFile(path)) {
         kestrune::ShowMessageBox(QStringLiteral("Delete template failed!"), kProgramName);
         return;
     }

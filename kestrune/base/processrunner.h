@@ -26,6 +26,10 @@ public:
     virtual ~ProcessRunner();
     // Runs the program (a name found on PATH, or a full path) to its end.
     virtual ProcessOutcome Run(const QString& program, const QStringList& arguments, int timeoutMs = 15000) = 0;
+    // Starts the program and leaves it to run on its own: a session of its own, standard
+    // input and output on the null device, and never a child of ours (nothing to reap).
+    // False when it could not be found or started.
+    virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
     // True when the program can be found.
     virtual bool HasProgram(const QString& program) const = 0;
 };
@@ -34,6 +38,7 @@ public:
 class QProcessRunner final : public ProcessRunner {
 public:
     ProcessOutcome Run(const QString& program, const QStringList& arguments, int timeoutMs = 15000) override;
+    bool StartDetached(const QString& program, const QStringList& arguments) override;
     bool HasProgram(const QString& program) const override;
 };
 

@@ -497,6 +497,51 @@ TEST_F(MainWindow, OnlyRegularFilesAreListedOrOpened)
     EXPECT_EQ(Items(slides), QStringList{QStringLiteral("/kept.jpg")});
 }
 
+// A picture whose name is not UTF-8 (Latin-1 "été.jpg") is listed, previewed, set and
+// deleted like any other: its entry is a path that leads to its bytes.
+TEST_F(MainWindow, ANameThatIsNotUtf8IsListedPreviewedSetAndDeleted)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
+    const QByteArray native = QFile::encodeName(w) + "\xe9t\xe9.jpg";
+    {
+        // Written under a plain name, then given the Latin-1 one: Qt cannot name it.
+        const QString plain = Picture(QStringLiteral("plain.jpg"), Qt::blue);
+        ASSERT_EQ(::rename(QFile::encodeName(plain).constData(), native.constData()), 0);
+    }
+    const QString a = Picture(QStringLiteral("a.bmp"));
+    CWendlowDlg dlg(Services());
+    auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
+    const QStringList listed = Items(files);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0], a);
+    const QString entry = listed[1];
+    char target[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(entry).constData(), target, sizeof target);
+    EXPECT_EQ(QByteArray(target, int(std::max<ssize_t>(n, 0))), native);
+
+    files->setCurrentRow(1);  // as a click does
+    auto* preview = Control<CImagePreviewCtrl>(dlg, CWendlowDlg::IDC_PREVIEW);
+    EXPECT_TRUE(preview->HasPicture());
+    Click(dlg, CWendlowDlg::IDC_ADD);
+    auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
+    ASSERT_EQ(Items(slides).last(), entry);
+    slides->setCurrentRow(slides->count() - 1);
+    Click(dlg, CWendlowDlg::IDC_SETWALLPAPER);
+    ASSERT_EQ(m_calls.size(), 1);
+    QImage set;
+    ASSERT_TRUE(set.load(m_calls[0].path));
+    EXPECT_GT(qBlue(set.pixel(20, 15)), 200);
+
+    // Deleting the entry deletes the picture, not only the link that names it.
+    testsupport::MessageCapture capture(kestrune::MsgResult::Yes);
+    files->setCurrentRow(1);
+    Click(dlg, CWendlowDlg::IDC_DELETE);
+    EXPECT_NE(::access(native.constData(), F_OK), 0);
+    EXPECT_FALSE(QFileInfo::exists(entry));
+    EXPECT_EQ(Items(files), QStringList{a});
+}
+
 TEST_F(MainWindow, APathWithALineFeedIsLeftOutOfTheList)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;

@@ -428,11 +428,19 @@ public:
         }
         if (oldRoot != XCB_NONE && oldRoot == oldEset && oldRoot != pixmap) {
             // Its owner may be gone already; then the server answers BadValue, which is fine.
-            if (xcb_generic_error_t* e = xcb_request_check(c, xcb_kill_client_checked(c, oldRoot))) std::free(e);
+            // An owner still connected (another setter between its release of the server and
+            // its disconnection) is closed down by the kill in its own mode, which keeps its
+            // resources: the second kill frees them.
+            for (int kill = 0; kill < 2; ++kill) {
+                xcb_generic_error_t* e = xcb_request_check(c, xcb_kill_client_checked(c, oldRoot));
+                std::free(e);
+                if (e) break;
+            }
         }
-        xcb_ungrab_server(c);
-        // The pixmap stays when this connection closes.
+        // The pixmap stays when this connection closes; set before the property can be
+        // seen, so it never names a pixmap that goes with its owner.
         xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+        xcb_ungrab_server(c);
         // A round trip: everything above has reached the server before we disconnect.
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         KTRACE() << "root window set in" << timer.elapsed() << "ms";

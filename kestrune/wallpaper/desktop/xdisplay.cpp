@@ -133,23 +133,40 @@ QList<xcb_window_t> Children(xcb_connection_t* c, xcb_window_t w)
 
 } // namespace
 
-QList<QByteArray> DesktopWindowClasses(const QByteArray& display)
+QList<DesktopWindow> DesktopWindows(const QByteArray& display)
 {
-    QList<QByteArray> classes;
+    QList<DesktopWindow> found;
     Connection conn(display);
-    if (!conn.ok() || !conn.screen()) return classes;
+    if (!conn.ok() || !conn.screen()) return found;
     xcb_connection_t* c = conn.c;
     const xcb_atom_t typeAtom = Atom(c, "_NET_WM_WINDOW_TYPE", true);
     const xcb_atom_t desktopType = Atom(c, "_NET_WM_WINDOW_TYPE_DESKTOP", true);
+    const xcb_atom_t pidAtom = Atom(c, "_NET_WM_PID", true);
     QList<xcb_window_t> windows = Children(c, conn.screen()->root);
     // A reparenting window manager puts the client one level down, in its frame.
     for (qsizetype i = 0, n = windows.size(); i < n && windows.size() < 4096; ++i) windows += Children(c, windows[i]);
     for (xcb_window_t w : windows) {
         const QByteArray cls = WindowClass(c, w);
         if (cls.isEmpty()) continue;
-        if (cls == "Xfdesktop" || HasType(c, w, typeAtom, desktopType)) {
-            if (!classes.contains(cls)) classes << cls;
+        if (cls != "Xfdesktop" && !HasType(c, w, typeAtom, desktopType)) continue;
+        DesktopWindow window{cls, 0};
+        if (pidAtom != XCB_ATOM_NONE) {
+            Reply<xcb_get_property_reply_t> r(
+                xcb_get_property_reply(c, xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+            if (r && r->format == 32 && xcb_get_property_value_length(r.get()) == 4) {
+                window.pid = *static_cast<const quint32*>(xcb_get_property_value(r.get()));
+            }
         }
+        found << window;
+    }
+    return found;
+}
+
+QList<QByteArray> DesktopWindowClasses(const QByteArray& display)
+{
+    QList<QByteArray> classes;
+    for (const DesktopWindow& w : DesktopWindows(display)) {
+        if (!classes.contains(w.cls)) classes << w.cls;
     }
     return classes;
 }

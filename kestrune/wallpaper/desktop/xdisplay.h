@@ -36,4 +36,12 @@ std::optional<DisplayFacts> ReadDisplayFacts(const QByteArray& display = {});
 // Empty when the display cannot be opened.
 QList<QByteArray> DesktopWindowClasses(const QByteArray& display = {});
 
+// Those desktop windows one by one, with the process that says it owns each
+// (_NET_WM_PID; 0 when it says nothing).
+struct DesktopWindow {
+    QByteArray cls;
+    quint32 pid = 0;
+};
+QList<DesktopWindow> DesktopWindows(const QByteArray& display = {});
+
 } // namespace kestrune::desktop

@@ -1,11 +1,12 @@
-// The desktops' own drawing components (xfdesktop, pcmanfm, pcmanfm-qt, caja) run on
-// a private display with a private session bus; the route is chosen by detection as
-// in a real session, and what the screen shows is read back from the display.
+// The desktops' own drawing components (xfdesktop, pcmanfm, pcmanfm-qt, caja, the GNOME
+// flashback desktop) run on a private display with a private session bus; the route is
+// chosen by detection as in a real session, and what the screen shows is read back.
 #include "desktop_test_support.h"
 
 #include "private_environment.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
@@ -14,6 +15,7 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -43,6 +45,29 @@ bool Near(QRgb a, QRgb b)
 {
     return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 && std::abs(qBlue(a) - qBlue(b)) < 24;
 }
+
+// A placement seen on the screen: the picture (red) in the middle of the screen, and
+// at the corner the picture (tiled) or the desktop's own colour. Waits for it; the
+// colours last seen in corner and middle.
+struct Placement {
+    QRgb corner = 0;
+    QRgb middle = 0;
+    bool Shows(const QByteArray& display, QSize screen, QRgb atCorner, QRgb inMiddle)
+    {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            const std::optional<QRgb> c = ScreenPixel(display, 5, 200);
+            const std::optional<QRgb> m = ScreenPixel(display, screen.width() / 2, screen.height() / 2);
+            if (c && m) {
+                corner = *c;
+                middle = *m;
+                if (Near(corner, atCorner) && Near(middle, inMiddle)) return true;
+            }
+            QThread::msleep(100);
+        }
+        return false;
+    }
+};
 
 struct Case {
     const char* name;
@@ -77,6 +102,24 @@ protected:
             if (!component.waitForFinished(5000)) {
                 component.kill();
                 component.waitForFinished(5000);
+            }
+        }
+        // A route may have restarted the component on its own (only on this display): it
+        // ends before the private home goes, as it writes there on its way out.
+        if (x.isRunning()) {
+            for (const DesktopWindow& w : DesktopWindows(x.display())) {
+                if (w.pid <= 1 || qint64(w.pid) == component.processId()) continue;
+                // Gone, or ended and waiting for whoever adopted it.
+                const auto runs = [pid = w.pid] {
+                    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+                    if (!stat.open(QIODevice::ReadOnly)) return false;
+                    const QByteArray text = stat.read(4096);
+                    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+                };
+                ::kill(pid_t(w.pid), SIGTERM);
+                QDeadlineTimer deadline(10000);
+                while (!deadline.hasExpired() && runs()) QThread::msleep(50);
+                if (runs()) ::kill(pid_t(w.pid), SIGKILL);
             }
         }
     }
@@ -162,22 +205,44 @@ TEST_P(RealDesktopTest, TheComponentShowsThePicture)
     EXPECT_TRUE(ScreenShows(160, 120, qRgb(220, 20, 30), &last)) << "middle shows " << std::hex << last;
 }
 
-// pcmanfm-qt 1.2.1 shows a new placement but saves the one it started with: the
-// profile must read back (and start the next login with) the placement chosen.
+// pcmanfm-qt 1.2.1 shows a new placement but saves the one it started with, and a
+// placement equal to that one is never shown again: started on centre, then tile, then
+// centre must show centre, and the profile must read back (and start the next login
+// with) the placement chosen.
 TEST_P(RealDesktopTest, LxqtKeepsThePlacementChosen)
 {
     if (QLatin1String(GetParam().name) != QLatin1String("lxqt")) GTEST_SKIP() << "pcmanfm-qt's own fault";
-    ASSERT_TRUE(StartComponent(DesktopKind::Lxqt));
     QImage red(64, 48, QImage::Format_RGB32);
     red.fill(qRgb(220, 20, 30));
     const QString picture = desktoptest::WriteKitPicture(red, home.home() + QStringLiteral("/red"));
-    auto backend = CreateBackend(DesktopKind::Lxqt, std::make_shared<kestrune::platform::QProcessRunner>());
+    ASSERT_FALSE(picture.isEmpty());
     const QString profile = home.configHome() + QStringLiteral("/pcmanfm-qt/default/settings.conf");
+    {
+        QSettings settings(profile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Desktop/Wallpaper"), picture);
+        settings.setValue(QStringLiteral("Desktop/WallpaperMode"), QStringLiteral("center"));
+        settings.setValue(QStringLiteral("Desktop/BgColor"), QStringLiteral("#1040c0"));
+    }
+    ASSERT_TRUE(StartComponent(DesktopKind::Lxqt));
+    const QRgb blue = qRgb(0x10, 0x40, 0xc0);
+    const QRgb redColour = qRgb(220, 20, 30);
+    Placement seen;
+    // Centre: the picture in the middle, the desktop's colour at the edge; tile: the
+    // picture everywhere.
+    const auto shows = [&](bool tiled) { return seen.Shows(x.display(), QSize(320, 240), tiled ? redColour : blue, redColour); };
+    ASSERT_TRUE(shows(false)) << "start: corner " << std::hex << seen.corner << " middle " << seen.middle;
+    auto backend = CreateBackend(DesktopKind::Lxqt, std::make_shared<kestrune::platform::QProcessRunner>());
     const std::pair<WallpaperStyle, const char*> steps[] = {
-        {WallpaperStyle::Center, "center"}, {WallpaperStyle::Tile, "tile"}, {WallpaperStyle::Stretch, "stretch"}};
+        {WallpaperStyle::Tile, "tile"}, {WallpaperStyle::Center, "center"}, {WallpaperStyle::Stretch, "stretch"}};
     for (const auto& [style, mode] : steps) {
         QString error;
-        ASSERT_TRUE(backend->SetWallpaper(picture, style, error)) << error.toStdString();
+        ASSERT_TRUE(backend->SetWallpaper(picture, style, error)) << mode << ": " << error.toStdString();
+        if (style != WallpaperStyle::Stretch) {
+            EXPECT_TRUE(shows(style == WallpaperStyle::Tile)) << mode << ": corner " << std::hex << seen.corner << " middle " << seen.middle;
+        } else {
+            QRgb last = 0;
+            EXPECT_TRUE(ScreenShows(5, 200, redColour, &last)) << "stretch: corner " << std::hex << last;
+        }
         QSettings settings(profile, QSettings::IniFormat);
         EXPECT_EQ(settings.value(QStringLiteral("Desktop/WallpaperMode")).toString(), QLatin1String(mode));
         EXPECT_EQ(settings.value(QStringLiteral("Desktop/Wallpaper")).toString(), picture);
@@ -191,5 +256,74 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"lxqt", "LXQt", {QStringLiteral("pcmanfm-qt"), QStringLiteral("--desktop")}},
                       Case{"mate", "MATE", {QStringLiteral("caja"), QStringLiteral("--force-desktop"), QStringLiteral("-n")}}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// The GNOME flashback desktop draws the background from GSettings (dconf on the private
+// bus, in the private home) in a desktop window of its own, at least 640 x 480; its other
+// parts are off, as they need a whole session. Centre, then tile, then centre again.
+TEST(RealGnomeFlashback, TheDesktopShowsThePlacementChosen)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-flashback")).isEmpty()) {
+        GTEST_SKIP() << "gnome-flashback is not installed (scripts/install-deps.sh installs it)";
+    }
+    testsupport::PrivateHome home;
+    desktoptest::PrivateXServer x{640, 480, 24};
+    desktoptest::PrivateSessionBus bus;
+    ASSERT_TRUE(x.isRunning()) << x.error().toStdString();
+    ASSERT_TRUE(bus.isRunning()) << bus.error().toStdString();
+    testsupport::ScopedEnv display("DISPLAY", x.display());
+    testsupport::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    testsupport::ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("GNOME-Flashback:GNOME"));
+    testsupport::ScopedEnv backend("GSETTINGS_BACKEND", std::nullopt);
+    testsupport::ScopedEnv dataDirs("XDG_DATA_DIRS", QByteArray("/usr/local/share:/usr/share"));
+    testsupport::ScopedEnv configDirs("XDG_CONFIG_DIRS", QByteArray("/etc/xdg"));
+    const auto set = [](const char* schema, const char* key, const QString& value) {
+        return desktoptest::RunTool(QStringLiteral("gsettings"), {QStringLiteral("set"), QLatin1String(schema), QLatin1String(key), value});
+    };
+    for (const char* module : {"a11y-keyboard", "audio-device-selection", "automount-manager", "clipboard", "end-session-dialog",
+                               "idle-monitor", "input-settings", "input-sources", "notifications", "polkit", "root-background",
+                               "screencast", "screensaver", "screenshot", "shell", "status-notifier-watcher"}) {
+        ASSERT_TRUE(set("org.gnome.gnome-flashback", module, QStringLiteral("false"))) << module;
+    }
+    ASSERT_TRUE(set("org.gnome.gnome-flashback.desktop", "show-icons", QStringLiteral("false")));
+    ASSERT_TRUE(set("org.gnome.gnome-flashback.desktop.background", "fade", QStringLiteral("false")));
+    ASSERT_TRUE(set("org.gnome.desktop.background", "primary-color", QStringLiteral("'#1040c0'")));
+    ASSERT_TRUE(set("org.gnome.desktop.background", "color-shading-type", QStringLiteral("'solid'")));
+
+    QProcess flashback;
+    flashback.setProgram(QStringLiteral("gnome-flashback"));
+    flashback.setStandardOutputFile(QProcess::nullDevice());
+    flashback.setStandardErrorFile(QProcess::nullDevice());
+    flashback.start();
+    ASSERT_TRUE(flashback.waitForStarted(10000));
+    // The window shows once the desktop follows its settings.
+    QDeadlineTimer up(30000);
+    while (!up.hasExpired() && !DesktopWindowClasses(x.display()).contains("Gnome-flashback")) QThread::msleep(100);
+    EXPECT_TRUE(DesktopWindowClasses(x.display()).contains("Gnome-flashback")) << "no desktop window";
+
+    auto runner = std::make_shared<kestrune::platform::QProcessRunner>();
+    const auto hasProgram = [&](const QString& tool) { return runner->HasProgram(tool); };
+    EXPECT_EQ(DetectDesktop(DesktopEnvironment::FromProcess({}), hasProgram, DrawingComponentRuns), DesktopKind::Gnome);
+    const QRgb blue = qRgb(0x10, 0x40, 0xc0);
+    const QRgb red = qRgb(220, 20, 30);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(red);
+    const QString path = desktoptest::WriteKitPicture(picture, home.home() + QStringLiteral("/red picture"));
+    ASSERT_FALSE(path.isEmpty());
+    auto route = CreateBackend(DesktopKind::Gnome, runner);
+    Placement seen;
+    const std::pair<WallpaperStyle, const char*> steps[] = {
+        {WallpaperStyle::Center, "center"}, {WallpaperStyle::Tile, "tile"}, {WallpaperStyle::Center, "center again"}};
+    for (const auto& [style, name] : steps) {
+        QString error;
+        EXPECT_TRUE(route->SetWallpaper(path, style, error)) << name << ": " << error.toStdString();
+        EXPECT_TRUE(seen.Shows(x.display(), QSize(640, 480), style == WallpaperStyle::Tile ? red : blue, red))
+            << name << ": corner " << std::hex << seen.corner << " middle " << seen.middle;
+    }
+    flashback.terminate();
+    if (!flashback.waitForFinished(10000)) {
+        flashback.kill();
+        flashback.waitForFinished(5000);
+    }
+}
 
 } // namespace

@@ -15,6 +15,12 @@ kestrune::platform::ProcessOutcome FakeRunner::Run(const QString& program, const
     return m_handler ? m_handler(m_calls.back()) : Success();
 }
 
+bool FakeRunner::StartDetached(const QString& program, const QStringList& arguments)
+{
+    m_calls.append({program, arguments, true});
+    return !m_missing.contains(program);
+}
+
 kestrune::platform::ProcessOutcome FakeRunner::Success(QByteArray output)
 {
     kestrune::platform::ProcessOutcome o;

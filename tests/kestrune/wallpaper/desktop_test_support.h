@@ -23,10 +23,12 @@ public:
     struct Call {
         QString program;
         QStringList arguments;
+        bool detached = false;  // started to run on its own
     };
     using Handler = std::function<kestrune::platform::ProcessOutcome(const Call&)>;
 
     kestrune::platform::ProcessOutcome Run(const QString& program, const QStringList& arguments, int timeoutMs) override;
+    bool StartDetached(const QString& program, const QStringList& arguments) override;
     bool HasProgram(const QString& program) const override { return !m_missing.contains(program); }
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }

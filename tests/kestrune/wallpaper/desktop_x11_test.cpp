@@ -1,7 +1,8 @@
 // Our X11 root-window setter on an Xvfb display of our own: the root window's
 // pixels for each style (pictures smaller and larger than the screen), both root
 // pixmap atoms, the pixmap outliving our connection, the previous pixmap freed, and
-// nothing changed by a missing or broken file.
+// nothing changed by a missing or broken file; setters running at once leave no pixmap
+// behind.
 #include "kestrune/wallpaper/wallpapermanager.h"
 
 #include "desktop_test_support.h"
@@ -13,10 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <latch>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -353,6 +358,84 @@ TEST(X11Root, WithoutADisplayTheFailureIsReported)
     QString error;
     EXPECT_FALSE(CreateX11RootBackend(":9999")->SetWallpaper(QStringLiteral("/p.png"), WallpaperStyle::Center, error));
     EXPECT_TRUE(error.contains(QStringLiteral(":9999"))) << error.toStdString();
+}
+
+// Two setters at once (the slideshow and a user's script) both read the same old owner
+// unless the swap is one step for the server: the later one's kill then finds nothing
+// and the earlier one's pixmap stays for the server's lifetime. Rounds of setters on
+// connections of their own, started together; afterwards the server holds one pixmap,
+// the root's, for one retained client (X-Resource's account of every client).
+TEST(X11Root, SettersAtOnceLeaveOnlyTheRootPixmap)
+{
+    testsupport::PrivateHome home;
+    desktoptest::PrivateXServer server{320, 200, 24};
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const QString picture = desktoptest::WriteKitPicture(Quadrants(100, 60, 50, 30), home.home() + QStringLiteral("/small"));
+    ASSERT_FALSE(picture.isEmpty());
+    constexpr int kRounds = 30;
+    constexpr int kSetters = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        std::latch start(kSetters);
+        std::vector<QString> errors(kSetters);
+        std::vector<std::thread> setters;
+        for (int i = 0; i < kSetters; ++i) {
+            setters.emplace_back([&, i] {
+                auto backend = CreateX11RootBackend(server.display());
+                start.arrive_and_wait();
+                if (!backend->SetWallpaper(picture, WallpaperStyle::Stretch, errors[size_t(i)]) && errors[size_t(i)].isEmpty()) {
+                    errors[size_t(i)] = QStringLiteral("failed without a reason");
+                }
+            });
+        }
+        for (std::thread& t : setters) t.join();
+        for (const QString& e : errors) {
+            if (!e.isEmpty()) ADD_FAILURE() << "round " << round << ": " << e.toStdString();
+        }
+    }
+
+    xcb_connection_t* c = xcb_connect(server.display().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const quint32 ownBase = xcb_get_setup(c)->resource_id_base;
+    const auto atom = [&](const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_NONE);
+        std::free(r);
+        return a;
+    };
+    const xcb_atom_t pixmapType = atom("PIXMAP");
+    const xcb_atom_t rootAtom = atom("_XROOTPMAP_ID");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t* prop =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, rootAtom, XCB_ATOM_PIXMAP, 0, 1), nullptr);
+    const xcb_pixmap_t current =
+        prop && xcb_get_property_value_length(prop) == 4 ? *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(prop)) : 0;
+    std::free(prop);
+    EXPECT_NE(current, xcb_pixmap_t(XCB_NONE));
+
+    xcb_res_query_clients_reply_t* clients = xcb_res_query_clients_reply(c, xcb_res_query_clients(c), nullptr);
+    ASSERT_NE(clients, nullptr) << "the server has no X-Resource extension";
+    int holders = 0;
+    int pixmaps = 0;
+    bool ownerHoldsIt = false;
+    for (auto it = xcb_res_query_clients_clients_iterator(clients); it.rem; xcb_res_client_next(&it)) {
+        if (it.data->resource_base == ownBase) continue;
+        xcb_res_query_client_resources_reply_t* res = xcb_res_query_client_resources_reply(
+            c, xcb_res_query_client_resources(c, it.data->resource_base), nullptr);
+        int held = 0;
+        for (auto t = xcb_res_query_client_resources_types_iterator(res); res && t.rem; xcb_res_type_next(&t)) {
+            if (t.data->resource_type == pixmapType) held += int(t.data->count);
+        }
+        std::free(res);
+        if (held == 0) continue;
+        ++holders;
+        pixmaps += held;
+        if ((current & ~it.data->resource_mask) == it.data->resource_base) ownerHoldsIt = true;
+    }
+    std::free(clients);
+    xcb_disconnect(c);
+    EXPECT_EQ(pixmaps, 1) << "pixmaps left on the server by " << holders << " clients after " << kRounds << " rounds of "
+                          << kSetters << " setters";
+    EXPECT_TRUE(ownerHoldsIt) << "the pixmap left is not the root's";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
 
 #include "kestrune/base/utility.h"
 #include "kestrune/imagekit/imagekit.h"
@@ -277,7 +278,9 @@ TEST(ToolDesktops, ArgumentListsForEveryStyle)
     for (int i = 0; i < 3; ++i) {
         const QString mode = QLatin1String(modes[i]);
         auto runner = std::make_shared<FakeRunner>();
-        runner->setHandler([](const FakeRunner::Call&) { return FakeRunner::Success("ok\n"); });
+        runner->setHandler([](const FakeRunner::Call& call) {
+            return FakeRunner::Success(call.arguments == QStringList{QStringLiteral("--version")} ? "pcmanfm-qt 1.4.0\n" : "ok\n");
+        });
         QString error;
         ASSERT_TRUE(CreateFileManagerBackend(DesktopKind::Lxqt, runner)->SetWallpaper(plain, styles[i], error));
         ASSERT_TRUE(CreateFileManagerBackend(DesktopKind::Lxde, runner)->SetWallpaper(plain, styles[i], error));
@@ -285,6 +288,7 @@ TEST(ToolDesktops, ArgumentListsForEveryStyle)
         ASSERT_TRUE(CreateCompositorBackend(DesktopKind::Hyprland, runner)->SetWallpaper(plain, styles[i], error)) << error.toStdString();
         const QString hyprPrefix = i == 0 ? QStringLiteral("contain:") : i == 1 ? QStringLiteral("tile:") : QString();
         const QList<FakeRunner::Call> expected = {
+            {QStringLiteral("pcmanfm-qt"), {QStringLiteral("--version")}},
             {QStringLiteral("pcmanfm-qt"), {QStringLiteral("--set-wallpaper"), plain, QStringLiteral("--wallpaper-mode"), mode}},
             {QStringLiteral("pcmanfm"), {QStringLiteral("--set-wallpaper=") + plain, QStringLiteral("--wallpaper-mode=") + mode}},
             {QStringLiteral("swaymsg"), {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"), plain, mode}},
@@ -297,6 +301,42 @@ TEST(ToolDesktops, ArgumentListsForEveryStyle)
             EXPECT_EQ(runner->calls()[k].program, expected[k].program);
             EXPECT_EQ(runner->calls()[k].arguments, expected[k].arguments) << mode.toStdString();
         }
+    }
+}
+
+// pcmanfm-qt before 1.4 saves its start-up mode over ours: the profile that took the
+// picture gets our mode written; from 1.4 on it saves the mode itself and the profile
+// is its own. The version is asked once per route.
+TEST(ToolDesktops, LxqtProfileGetsTheModeOnlyBeforeVersionOneFour)
+{
+    struct Case {
+        const char* version;
+        const char* expectedMode;
+    };
+    for (const Case& c : {Case{"pcmanfm-qt 1.2.1\n", "tile"}, Case{"pcmanfm-qt 1.4.0\n", "stretch"},
+                          Case{"garbled\n", "tile"}}) {
+        testsupport::PrivateHome home;
+        const QString plain = Touch(home.home() + QStringLiteral("/pic.jpg"));
+        const QString profile = home.configHome() + QStringLiteral("/pcmanfm-qt/lxqt/settings.conf");
+        auto runner = std::make_shared<FakeRunner>();
+        runner->setHandler([&](const FakeRunner::Call& call) {
+            if (call.arguments == QStringList{QStringLiteral("--version")}) return FakeRunner::Success(c.version);
+            // What the program saves: the picture, and the mode it started with.
+            QSettings settings(profile, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Desktop/Wallpaper"), call.arguments.value(1));
+            settings.setValue(QStringLiteral("Desktop/WallpaperMode"), QStringLiteral("stretch"));
+            return FakeRunner::Success();
+        });
+        auto backend = CreateFileManagerBackend(DesktopKind::Lxqt, runner);
+        QString error;
+        ASSERT_TRUE(backend->SetWallpaper(plain, WallpaperStyle::Tile, error)) << error.toStdString();
+        ASSERT_TRUE(backend->SetWallpaper(plain, WallpaperStyle::Tile, error)) << error.toStdString();
+        EXPECT_EQ(QSettings(profile, QSettings::IniFormat).value(QStringLiteral("Desktop/WallpaperMode")).toString(),
+                  QLatin1String(c.expectedMode))
+            << c.version;
+        qsizetype versions = 0;
+        for (const FakeRunner::Call& call : runner->calls()) versions += call.arguments.contains(QStringLiteral("--version"));
+        EXPECT_EQ(versions, 1) << c.version;
     }
 }
 
@@ -470,6 +510,7 @@ TEST(WallPaperManagerContent, ANameThatIsNotUtf8StillNamesItsFile)
     // A name that decodes cleanly is itself.
     const QByteArray plain = QFile::encodeName(home.home() + QStringLiteral("/Grüße.png"));
     EXPECT_EQ(kestrune::PathForNativeName(plain), QFile::decodeName(plain));
+    ::unlink(native.constData());  // a name the temporary folder's removal cannot name
 }
 
 } // namespace

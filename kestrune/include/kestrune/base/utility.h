@@ -68,5 +68,13 @@ KESTRUNE_EXPORT void SetTrayRectProvider(TrayRectProvider provider);
 // them, so such a name gets a symbolic link with a plain name in the user's cache
 // folder, the same one each time; the decoded name when the link cannot be made.
 KESTRUNE_EXPORT QString PathForNativeName(const QByteArray& native);
+// The regular files (links followed) directly in the folder whose names match the
+// wildcard pattern without regard to case, in the order the file system lists them,
+// each as the folder (with a separator) and its name, or as PathForNativeName gives
+// it for a name that is not valid UTF-8.
+KESTRUNE_EXPORT QStringList ListFolderFiles(const QString& folder, const QString& pattern);
+// Removes the file the path names; for a link PathForNativeName made, the file it
+// stands for and the link. False when the file could not be removed.
+KESTRUNE_EXPORT bool RemoveNamedFile(const QString& path);
 
 } // namespace kestrune
