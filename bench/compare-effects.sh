@@ -39,7 +39,7 @@ o="$data/out"
 cases=(
   "blur r10|$K blur $i.ppm $o.ppm --radius 10 $T|$V gaussblur $i.v $o.v 3.333 --min-ampl 0.011|$M $i.ppm -blur 10x3.333 $o.ppm"
   "sharpen 3x3|$K sharpen $i.ppm $o.ppm $T|$V conv $i.v $o.v $data/sharpen.mat --precision integer|$M $i.ppm -define convolve:scale=0.125 -morphology Convolve 3x3:-1,-1,-1,-1,16,-1,-1,-1,-1 $o.ppm"
-  "median 3x3|$K median $i.ppm $o.ppm $T|$V median $i.v $o.v 3|$M $i.ppm -statistic Median 3x3 $o.ppm"
+  "median 3x3|$K median $i.ppm $o.ppm $T|$V rank $i.v $o.v 3 3 4|$M $i.ppm -statistic Median 3x3 $o.ppm"
   "hue/saturation|$K saturation $i.ppm $o.ppm --hue 150 --saturation 150 $T|$V colourspace $i.v $o-lch.v lch && $V linear $o-lch.v $o-lch2.v '1 1.5 1' '0 0 90' && $V colourspace $o-lch2.v $o.v srgb|$M $i.ppm -modulate 100,150,150 $o.ppm"
   "grey|$K grey $i.ppm $o.ppm $T|$V colourspace $i.v $o.v b-w|$M $i.ppm -colorspace Gray $o.ppm"
   "brightness 120%|$K brightness $i.ppm $o.ppm --percent 120 $T|$V linear $i.v $o.v 1.2 0 --uchar|$M $i.ppm -evaluate multiply 1.2 $o.ppm"
@@ -64,9 +64,14 @@ echo "6000 x 4000 photo, $threads threads, mean of $runs runs less each tool's o
 printf '  %-16s %9s %9s %9s %10s %10s\n' effect ours vips IM ours/vips ours/IM
 for c in "${cases[@]}"; do
   IFS='|' read -r name cmd_ours cmd_vips cmd_im <<<"$c"
-  t_ours=$(mean "$cmd_ours"); t_vips=; t_im=
-  [ -n "$cmd_vips" ] && t_vips=$(mean "$cmd_vips")
-  [ -n "$cmd_im" ] && t_im=$(mean "$cmd_im")
+  # A command that fails shows as "failed" instead of ending the table.
+  t_ours=$(mean "$cmd_ours") || t_ours=failed; t_vips=; t_im=
+  if [ -n "$cmd_vips" ]; then t_vips=$(mean "$cmd_vips") || t_vips=failed; fi
+  if [ -n "$cmd_im" ]; then t_im=$(mean "$cmd_im") || t_im=failed; fi
+  if [ "$t_ours" = failed ] || [ "$t_vips" = failed ] || [ "$t_im" = failed ]; then
+    printf '  %-16s failed (ours %s, vips %s, ImageMagick %s)\n' "$name" "${t_ours:--}" "${t_vips:--}" "${t_im:--}"
+    continue
+  fi
   awk -v n="$name" -v o="$t_ours" -v v="$t_vips" -v m="$t_im" -v bo="$base_ours" -v bv="$base_vips" -v bm="$base_im" 'BEGIN {
     oo = o - bo; if (oo < 0.001) oo = 0.001
     vs = "-"; ms = "-"; rv = "-"; rm = "-"

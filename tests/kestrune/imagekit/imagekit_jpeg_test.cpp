@@ -2,6 +2,7 @@
 // orientation, and damaged files. JPEG is lossy: colours are compared within a
 // stated tolerance, away from block edges between colours.
 #include "kestrune/imagekit/imagekit.h"
+#include "imagekit/jpegbands.h"
 
 #include "private_environment.h"
 
@@ -214,3 +215,50 @@ TEST(ImageKitJpeg, DamagedFilesGiveErrors)
 }
 
 } // namespace
+
+TEST(JpegBandWriter, WritesBandsAndPutsTheFileInPlaceOnlyWhenComplete)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bands.jpg"));
+    QImage band(40, 16, QImage::Format_RGB32);
+    band.fill(qRgb(200, 40, 20));
+    struct Case {
+        const char* what;
+        int width;  // of the band handed over
+        int bands;  // of 16 rows each, of a 40 x 40 picture
+        bool written;
+    };
+    const Case cases[] = {
+        {"every row", 40, 3, true},     // the last band gives 8 of its 16 rows
+        {"rows missing", 40, 2, false},
+        {"a band of another width", 41, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        kestrune::imagekit::JpegBandWriter writer;
+        QString error;
+        ASSERT_TRUE(writer.Start(path, 40, 40, 90, &error)) << error.toStdString();
+        const QImage handed = c.width == 40 ? band : QImage(c.width, 16, QImage::Format_RGB32);
+        bool ok = true;
+        for (int i = 0; ok && i < c.bands; ++i) ok = writer.WriteBand(handed, std::min(16, 40 - 16 * i), &error);
+        ok = ok && writer.Finish(&error);
+        EXPECT_EQ(ok, c.written) << error.toStdString();
+        EXPECT_EQ(QFile::exists(path), c.written);
+        if (c.written) {
+            const DecodeResult decoded = DecodeImageFile(path);
+            ASSERT_TRUE(decoded.ok());
+            EXPECT_EQ(decoded.image.size(), QSize(40, 40));
+            const QRgb p = decoded.image.pixel(20, 39);
+            EXPECT_NEAR(qRed(p), 200, 3);
+            EXPECT_NEAR(qGreen(p), 40, 3);
+        } else {
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+    // A target folder that does not exist fails at the start.
+    kestrune::imagekit::JpegBandWriter writer;
+    QString error;
+    EXPECT_FALSE(writer.Start(dir.filePath(QStringLiteral("no/such/x.jpg")), 40, 40, 90, &error));
+    EXPECT_FALSE(writer.Start(path, 0, 40, 90, &error));
+}
