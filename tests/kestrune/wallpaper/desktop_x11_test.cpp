@@ -372,6 +372,10 @@ TEST(X11Root, SettersAtOnceLeaveOnlyTheRootPixmap)
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
     const QString picture = desktoptest::WriteKitPicture(Quadrants(100, 60, 50, 30), home.home() + QStringLiteral("/small"));
     ASSERT_FALSE(picture.isEmpty());
+    // libXau allocates the authority file's name in a static buffer on first use, without a lock:
+    // threads connecting at once for the first time would drop a copy (a leak report that is not
+    // ours). One connection from this thread makes the buffer first.
+    xcb_disconnect(xcb_connect(server.display().constData(), nullptr));
     constexpr int kRounds = 30;
     constexpr int kSetters = 3;
     for (int round = 0; round < kRounds; ++round) {
