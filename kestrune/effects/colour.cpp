@@ -19,9 +19,9 @@ inline QRgb* Row(QImage& image, int y)
     return reinterpret_cast<QRgb*>(image.bits() + qsizetype(y) * image.bytesPerLine());
 }
 
-// Each straight colour value through its channel's table; opaque pixels (a photo's
-// all) take the table directly.
-Result MapChannels(QImage image, const Table& red, const Table& green, const Table& blue)
+// Every pixel through f, row bands in parallel.
+template <typename F>
+Result EachPixel(QImage image, F f)
 {
     image = Writable(std::move(image));
     if (image.isNull()) return std::nullopt;
@@ -29,21 +29,26 @@ Result MapChannels(QImage image, const Table& red, const Table& green, const Tab
     ParallelRows(image.height(), [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             QRgb* p = Row(image, y);
-            for (int x = 0; x < width; ++x) {
-                const QRgb v = p[x];
-                const uint a = v >> 24;
-                if (a == 255) {
-                    p[x] = 0xFF000000u | (uint(red[(v >> 16) & 0xFF]) << 16) | (uint(green[(v >> 8) & 0xFF]) << 8)
-                           | blue[v & 0xFF];
-                } else if (a != 0) {
-                    uint r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
-                    Unpremultiply(r, g, b, a);
-                    p[x] = Premultiplied(red[r], green[g], blue[b], a);
-                }
-            }
+            for (int x = 0; x < width; ++x) p[x] = f(p[x]);
         }
     });
     return image;
+}
+
+// Each straight colour value through its channel's table; opaque pixels (a photo's
+// all) take the table directly.
+Result MapChannels(QImage image, const Table& red, const Table& green, const Table& blue)
+{
+    return EachPixel(std::move(image), [&](QRgb v) -> QRgb {
+        const uint a = v >> 24;
+        if (a == 255)
+            return 0xFF000000u | (uint(red[(v >> 16) & 0xFF]) << 16) | (uint(green[(v >> 8) & 0xFF]) << 8)
+                   | blue[v & 0xFF];
+        if (a == 0) return v;
+        uint r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+        Unpremultiply(r, g, b, a);
+        return Premultiplied(red[r], green[g], blue[b], a);
+    });
 }
 
 Result MapAll(QImage image, const Table& table)
@@ -109,22 +114,6 @@ Table Stretch(int low, int high)
 {
     if (high <= low) return MakeTable([](int v) { return v; });
     return MakeTable([&](int v) { return int(std::lround((v - low) * 255.0 / (high - low))); });
-}
-
-// Every pixel through f, row bands in parallel.
-template <typename F>
-Result EachPixel(QImage image, F f)
-{
-    image = Writable(std::move(image));
-    if (image.isNull()) return std::nullopt;
-    const int width = image.width();
-    ParallelRows(image.height(), [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) {
-            QRgb* p = Row(image, y);
-            for (int x = 0; x < width; ++x) p[x] = f(p[x]);
-        }
-    });
-    return image;
 }
 
 } // namespace

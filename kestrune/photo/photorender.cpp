@@ -55,15 +55,7 @@ void SPhotoObject::RenderGdiPlus(QPainter* g, const SRect& rect)
         UpdateBoarder();
         rebuilt = true;
     }
-    if (rebuilt || IsShadowDirty()) {
-        PrepareShadow(rectPhoto, rectBoarder);
-        SetShadowDirty(false);
-    }
-    if (IsShadowEnabled() && GetShadowBitmap()) {
-        SRect shadow = rectBoarder;
-        shadow.InflateRect(GetShadowMargin().cx, GetShadowMargin().cy);
-        if (!shadow.IsRectEmpty()) g->drawImage(shadow.ToQRect(), *GetShadowBitmap());
-    }
+    DrawShadow(g, rectPhoto, rectBoarder, rebuilt);
 
     // A frame switched on whose name the library does not know draws the photo
     // unframed: a scene from another frame set, or a missing default frame, must not

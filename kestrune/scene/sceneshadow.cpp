@@ -89,3 +89,15 @@ void SSceneObject::PrepareShadow(const SRect& rectPhoto, const SRect& rectBoarde
     m_pShadowBitmap = std::make_unique<QImage>(std::move(*shadow));
     KTRACE() << "==>Statistic: Drop shadow delta time - " << timer.elapsed();
 }
+
+void SSceneObject::DrawShadow(QPainter* surface, const SRect& rectPhoto, const SRect& rectBoarder, bool rebuilt)
+{
+    if (rebuilt || IsShadowDirty()) {
+        PrepareShadow(rectPhoto, rectBoarder);
+        SetShadowDirty(false);
+    }
+    if (!IsShadowEnabled() || !GetShadowBitmap()) return;
+    SRect shadow = rectBoarder;
+    shadow.InflateRect(GetShadowMargin().cx, GetShadowMargin().cy);
+    if (!shadow.IsRectEmpty()) surface->drawImage(shadow.ToQRect(), *GetShadowBitmap());
+}

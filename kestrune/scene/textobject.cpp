@@ -227,15 +227,7 @@ void STextObject::RenderGdiPlus(QPainter* g, const SRect& rect)
     const QTransform saved = BeginObjectDrawing(g, rect);
     TextureObject& texture = GetTexture();
     const bool rebuilt = !IsResized() && texture.RefreshCache(g, rect);
-    if (rebuilt || IsShadowDirty()) {
-        PrepareShadow(rect, rect);
-        SetShadowDirty(false);
-    }
-    if (IsShadowEnabled() && GetShadowBitmap()) {
-        SRect shadow = rect;
-        shadow.InflateRect(GetShadowMargin().cx, GetShadowMargin().cy);
-        if (!shadow.IsRectEmpty()) g->drawImage(shadow.ToQRect(), *GetShadowBitmap());
-    }
+    DrawShadow(g, rect, rect, rebuilt);
     texture.Draw(g, rect, true);
     RenderSelection(g);
     EndObjectDrawing(g, saved);

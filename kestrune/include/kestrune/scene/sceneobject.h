@@ -90,6 +90,9 @@ public:
     // (and the frame) at most 128 pixels across; drops it when the shadow is off, the
     // rectangle is empty or the bitmap can't be made; keeps it without a scaled bitmap.
     virtual void PrepareShadow(const SRect& photoRect, const SRect& frameRect);
+    // Prepares the shadow again when the picture was rebuilt or the shadow marked dirty,
+    // then draws it (when on) around frameRect, grown by its margin.
+    void DrawShadow(QPainter* surface, const SRect& photoRect, const SRect& frameRect, bool rebuilt);
     virtual bool BoarderEnabled() const { return false; }
     virtual SBoarder* GetComplexBoarderByName() { return nullptr; }
 
