@@ -6,7 +6,8 @@
 #
 # Each tool reads and writes its fastest plain format (ours and ImageMagick PPM, vips its
 # own .v), and the time of the operation is the tool's run less the same tool copying the
-# picture unchanged (hyperfine means), so decoding, encoding and start-up cancel out.
+# picture unchanged (median wall time, and user + system time, which is the steadier figure
+# on a busy machine), so decoding, encoding and start-up cancel out. ONLY=REGEX picks effects.
 # Goal: faster than ImageMagick on every effect, within 1.2x of vips; the shadow under
 # 1x ImageMagick's.
 set -euo pipefail
@@ -33,8 +34,13 @@ V="vips --vips-concurrency=$threads"
 M="$IM -limit thread $threads"
 K="$ours effect"
 T="--threads $threads"
-i="$data/photo"
-o="$data/out"
+# The pictures are read and written in memory (/dev/shm when there is one), so the disk's
+# write-back does not land in some runs and not in others.
+fast=$(mktemp -d "$( [ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/effects-bench.XXXXXX")
+trap 'rm -rf "$fast"' EXIT
+cp "$data/photo.ppm" "$data/photo.v" "$data/small.ppm" "$fast/"
+i="$fast/photo"
+o="$fast/out"
 # name | ours | vips (empty: none) | ImageMagick (empty: none)
 cases=(
   "blur r10|$K blur $i.ppm $o.ppm --radius 10 $T|$V gaussblur $i.v $o.v 3.333 --min-ampl 0.011|$M $i.ppm -blur 10x3.333 $o.ppm"
@@ -43,7 +49,7 @@ cases=(
   "hue/saturation|$K saturation $i.ppm $o.ppm --hue 150 --saturation 150 $T|$V colourspace $i.v $o-lch.v lch && $V linear $o-lch.v $o-lch2.v '1 1.5 1' '0 0 90' && $V colourspace $o-lch2.v $o.v srgb|$M $i.ppm -modulate 100,150,150 $o.ppm"
   "grey|$K grey $i.ppm $o.ppm $T|$V colourspace $i.v $o.v b-w|$M $i.ppm -colorspace Gray $o.ppm"
   "brightness 120%|$K brightness $i.ppm $o.ppm --percent 120 $T|$V linear $i.v $o.v 1.2 0 --uchar|$M $i.ppm -evaluate multiply 1.2 $o.ppm"
-  "contrast 120%|$K contrast $i.ppm $o.ppm --percent 120 $T|$V linear $i.v $o.v 1.2 -25.6 --uchar|$M $i.ppm -function Polynomial 1.2,-0.1 $o.ppm"
+  "contrast 120%|$K contrast $i.ppm $o.ppm --percent 120 $T|$V linear $i.v $o.v 1.2 ' -25.6' --uchar|$M $i.ppm -function Polynomial 1.2,-0.1 $o.ppm"
   "rotate 90|$K rotate-right $i.ppm $o.ppm $T|$V rot $i.v $o.v d90|$M $i.ppm -rotate 90 $o.ppm"
   "rotate 30|$K rotate $i.ppm $o.ppm --angle 30 $T|$V rotate $i.v $o.v 30|$M $i.ppm -virtual-pixel transparent -filter point -interpolate bilinear -distort SRT 30 $o.ppm"
   "mirror|$K mirror $i.ppm $o.ppm $T|$V flip $i.v $o.v horizontal|$M $i.ppm -flop $o.ppm"
@@ -56,37 +62,47 @@ cases=(
   "zoom-blur 20|$K zoom-blur $i.ppm $o.ppm --length 20 $T||"
 )
 
-mean() { hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$data/t.csv" "$1" >/dev/null 2>&1 && awk -F, 'NR==2 {print $2}' "$data/t.csv"; }
-base_ours=$(mean "$ours convert $i.ppm $o.ppm")
-base_vips=$(mean "$V copy $i.v $o.v")
-base_im=$(mean "$M $i.ppm $o.ppm")
-echo "6000 x 4000 photo, $threads threads, mean of $runs runs less each tool's own copy (ours $(printf %.0f "$(echo "$base_ours*1000" | bc)") ms, vips $(printf %.0f "$(echo "$base_vips*1000" | bc)") ms, ImageMagick $(printf %.0f "$(echo "$base_im*1000" | bc)") ms):"
-printf '  %-16s %9s %9s %9s %10s %10s\n' effect ours vips IM ours/vips ours/IM
+# "wall cpu" in seconds: the median wall time of the runs and the mean user + system time.
+# On a machine shared with other work the CPU figure is the steadier one; both are shown.
+measure() { hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$data/t.csv" "$1" >/dev/null 2>&1 && awk -F, 'NR==2 {print $4, $5 + $6}' "$data/t.csv"; }
+read -r bw_ours bc_ours < <(measure "$ours convert $i.ppm $o.ppm")
+read -r bw_vips bc_vips < <(measure "$V copy $i.v $o.v")
+read -r bw_im bc_im < <(measure "$M $i.ppm $o.ppm")
+echo "6000 x 4000 photo, $threads threads, $runs runs; each figure is the tool's run less the same tool's plain copy"
+echo "(copies: ours $bw_ours s wall / $bc_ours s CPU, vips $bw_vips / $bc_vips, ImageMagick $bw_im / $bc_im); wall = median, CPU = user + system:"
+printf '  %-16s %21s %21s %21s %17s %17s\n' effect "ours wall/CPU" "vips wall/CPU" "IM wall/CPU" "ours/vips w/CPU" "ours/IM w/CPU"
 for c in "${cases[@]}"; do
   IFS='|' read -r name cmd_ours cmd_vips cmd_im <<<"$c"
+  [[ $name =~ ${ONLY:-.} ]] || continue
   # A command that fails shows as "failed" instead of ending the table.
-  t_ours=$(mean "$cmd_ours") || t_ours=failed; t_vips=; t_im=
-  if [ -n "$cmd_vips" ]; then t_vips=$(mean "$cmd_vips") || t_vips=failed; fi
-  if [ -n "$cmd_im" ]; then t_im=$(mean "$cmd_im") || t_im=failed; fi
-  if [ "$t_ours" = failed ] || [ "$t_vips" = failed ] || [ "$t_im" = failed ]; then
-    printf '  %-16s failed (ours %s, vips %s, ImageMagick %s)\n' "$name" "${t_ours:--}" "${t_vips:--}" "${t_im:--}"
+  r_ours=$(measure "$cmd_ours") || r_ours=failed; r_vips=; r_im=
+  if [ -n "$cmd_vips" ]; then r_vips=$(measure "$cmd_vips") || r_vips=failed; fi
+  if [ -n "$cmd_im" ]; then r_im=$(measure "$cmd_im") || r_im=failed; fi
+  if [ "$r_ours" = failed ] || [ "$r_vips" = failed ] || [ "$r_im" = failed ]; then
+    printf '  %-16s failed (ours %s, vips %s, ImageMagick %s)\n' "$name" "${r_ours:--}" "${r_vips:--}" "${r_im:--}"
     continue
   fi
-  awk -v n="$name" -v o="$t_ours" -v v="$t_vips" -v m="$t_im" -v bo="$base_ours" -v bv="$base_vips" -v bm="$base_im" 'BEGIN {
-    oo = o - bo; if (oo < 0.001) oo = 0.001
+  awk -v n="$name" -v o="$r_ours" -v v="$r_vips" -v m="$r_im" \
+      -v bwo="$bw_ours" -v bco="$bc_ours" -v bwv="$bw_vips" -v bcv="$bc_vips" -v bwm="$bw_im" -v bcm="$bc_im" '
+  function net(t, b) { t -= b; return t < 0.001 ? 0.001 : t }
+  function cell(w, c) { return sprintf("%.0f / %.0f ms", w * 1000, c * 1000) }
+  BEGIN {
+    split(o, ro, " "); ow = net(ro[1], bwo); oc = net(ro[2], bco)
     vs = "-"; ms = "-"; rv = "-"; rm = "-"
-    if (v != "") { vv = v - bv; if (vv < 0.001) vv = 0.001; vs = sprintf("%.0f ms", vv * 1000); rv = sprintf("%.2f", oo / vv) }
-    if (m != "") { mm = m - bm; if (mm < 0.001) mm = 0.001; ms = sprintf("%.0f ms", mm * 1000); rm = sprintf("%.2f", oo / mm) }
-    printf "  %-16s %6.0f ms %9s %9s %10s %10s\n", n, oo * 1000, vs, ms, rv, rm
+    if (v != "") { split(v, rr, " "); vw = net(rr[1], bwv); vc = net(rr[2], bcv); vs = cell(vw, vc); rv = sprintf("%.2f / %.2f", ow / vw, oc / vc) }
+    if (m != "") { split(m, rr, " "); mw = net(rr[1], bwm); mc = net(rr[2], bcm); ms = cell(mw, mc); rm = sprintf("%.2f / %.2f", ow / mw, oc / mc) }
+    printf "  %-16s %21s %21s %21s %17s %17s\n", n, cell(ow, oc), vs, ms, rv, rm
   }'
 done
 
-s="$data/small"
-sb_ours=$(mean "$ours convert $s.ppm $o.png")
-sb_im=$(mean "$M $s.ppm $o.png")
-sh_ours=$(mean "$ours effect shadow $s.ppm $o.png $T")
-sh_im=$(mean "$M $s.ppm \\( +clone -background black -shadow 37x5+12+12 \\) +swap -background none -layers merge +repage $o.png")
-awk -v o="$sh_ours" -v m="$sh_im" -v bo="$sb_ours" -v bm="$sb_im" 'BEGIN {
-  oo = o - bo; mm = m - bm; if (oo < 0.001) oo = 0.001; if (mm < 0.001) mm = 0.001
-  printf "Drop shadow of a 1920 x 1080 photo (default settings), less a plain copy to PNG: ours %.0f ms, ImageMagick -shadow %.0f ms, ratio %.2f\n", oo * 1000, mm * 1000, oo / mm
+s="$fast/small"
+read -r sbw_ours sbc_ours < <(measure "$ours convert $s.ppm $o.png")
+read -r sbw_im sbc_im < <(measure "$M $s.ppm $o.png")
+read -r shw_ours shc_ours < <(measure "$ours effect shadow $s.ppm $o.png $T")
+read -r shw_im shc_im < <(measure "$M $s.ppm \\( +clone -background black -shadow 37x5+12+12 \\) +swap -background none -layers merge +repage $o.png")
+awk -v ow="$shw_ours" -v oc="$shc_ours" -v mw="$shw_im" -v mc="$shc_im" -v bow="$sbw_ours" -v boc="$sbc_ours" -v bmw="$sbw_im" -v bmc="$sbc_im" '
+function net(t, b) { t -= b; return t < 0.001 ? 0.001 : t }
+BEGIN {
+  ow = net(ow, bow); oc = net(oc, boc); mw = net(mw, bmw); mc = net(mc, bmc)
+  printf "Drop shadow of a 1920 x 1080 photo (default settings), less a plain copy to PNG: ours %.0f / %.0f ms, ImageMagick -shadow %.0f / %.0f ms (wall / CPU), ratio %.2f / %.2f\n", ow * 1000, oc * 1000, mw * 1000, mc * 1000, ow / mw, oc / mc
 }'

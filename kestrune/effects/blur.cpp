@@ -40,17 +40,20 @@ inline uchar ToByte(float v)
 void Along(float* data, int n, int lanes, const Recursive& f)
 {
     if (n < 2) return;
-    std::vector<float> p1, p2, p3;
+    const std::size_t m = std::size_t(lanes);
+    std::vector<float> history(3 * m);
+    float* __restrict p1 = history.data();
+    float* __restrict p2 = p1 + m;
+    float* __restrict p3 = p2 + m;
+    const float b = f.b, a1 = f.a1, a2 = f.a2, a3 = f.a3;
     // One direction from the sample at `from`, its value taken as the history.
-    auto run = [&](int from, int step) {
-        const float* edge = data + std::size_t(from) * std::size_t(lanes);
-        p1.assign(edge, edge + lanes);
-        p2 = p1;
-        p3 = p1;
+    auto run = [=](int from, int step) {
+        const float* edge = data + std::size_t(from) * m;
+        for (std::size_t k = 0; k < m; ++k) p1[k] = p2[k] = p3[k] = edge[k];
         for (int i = from; i >= 0 && i < n; i += step) {
-            float* x = data + std::size_t(i) * std::size_t(lanes);
-            for (std::size_t k = 0; k < std::size_t(lanes); ++k) {
-                const float v = f.b * x[k] + f.a1 * p1[k] + f.a2 * p2[k] + f.a3 * p3[k];
+            float* __restrict x = data + std::size_t(i) * m;
+            for (std::size_t k = 0; k < m; ++k) {
+                const float v = b * x[k] + a1 * p1[k] + a2 * p2[k] + a3 * p3[k];
                 p3[k] = p2[k];
                 p2[k] = p1[k];
                 p1[k] = v;
@@ -82,18 +85,19 @@ Result Blur(QImage image, int radius)
     const int pad = int(std::ceil(std::max(2, radius) / 3.0 * 4.0)) + 3;
     // Along the rows: each row in floats, four lanes (the channels) per pixel.
     ParallelRows(height, [&](int begin, int end) {
-        std::vector<float> line(std::size_t(width + 2 * pad) * 4);
+        const int w = width;  // local: the loops below vectorise only on a local count
+        std::vector<float> line(std::size_t(w + 2 * pad) * 4);
         for (int y = begin; y < end; ++y) {
             uchar* row = bits + y * stride;
             float* middle = line.data() + std::size_t(pad) * 4;
-            for (int i = 0; i < width * 4; ++i) middle[i] = row[i];
+            for (int i = 0; i < w * 4; ++i) middle[i] = row[i];
             for (int i = 0; i < pad; ++i)
                 for (int c = 0; c < 4; ++c) {
                     line[std::size_t(i) * 4 + std::size_t(c)] = row[c];
-                    middle[(width + i) * 4 + c] = row[(width - 1) * 4 + c];
+                    middle[(w + i) * 4 + c] = row[(w - 1) * 4 + c];
                 }
-            Along(line.data(), width + 2 * pad, 4, filter);
-            for (int i = 0; i < width * 4; ++i) row[i] = ToByte(middle[i]);
+            Along(line.data(), w + 2 * pad, 4, filter);
+            for (int i = 0; i < w * 4; ++i) row[i] = ToByte(middle[i]);
         }
     });
     // Down the columns: strips of 64 pixels, every row of the strip one sample.
@@ -119,9 +123,10 @@ Result Blur(QImage image, int radius)
     }, 4, 1);
     // Rounding may leave a colour a step above its alpha.
     ParallelRows(height, [&](int begin, int end) {
+        const int w = width;
         for (int y = begin; y < end; ++y) {
             uchar* p = bits + y * stride;
-            for (int x = 0; x < width; ++x, p += 4) {
+            for (int x = 0; x < w; ++x, p += 4) {
                 p[0] = std::min(p[0], p[3]);
                 p[1] = std::min(p[1], p[3]);
                 p[2] = std::min(p[2], p[3]);

@@ -27,9 +27,12 @@ Result EachPixel(QImage image, F f)
     if (image.isNull()) return std::nullopt;
     const int width = image.width();
     ParallelRows(image.height(), [&](int begin, int end) {
+        // A local count: through the captured one, every store might change it, and the
+        // loop would not vectorise.
+        const int n = width;
         for (int y = begin; y < end; ++y) {
             QRgb* p = Row(image, y);
-            for (int x = 0; x < width; ++x) p[x] = f(p[x]);
+            for (int x = 0; x < n; ++x) p[x] = f(p[x]);
         }
     });
     return image;
