@@ -288,7 +288,14 @@ public:
 
     bool encode(const QImage& source, const EncodeOptions&, QByteArray& out, QString& error) const override
     {
-        const QImage image = source.convertToFormat(QImage::Format_RGB32);
+        // The 32-bit formats are read as they are (a premultiplied pixel is straightened on
+        // the way out, as the conversion would): a whole converted copy of a large picture
+        // costs more than the writing.
+        const QImage::Format format = source.format();
+        const bool premultiplied = format == QImage::Format_ARGB32_Premultiplied;
+        const QImage image = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 || premultiplied
+                                 ? source
+                                 : source.convertToFormat(QImage::Format_RGB32);
         if (image.isNull()) {
             error = QStringLiteral("cannot convert the picture");
             return false;
@@ -304,12 +311,13 @@ public:
         for (int y = 0; y < image.height(); ++y) {
             const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = premultiplied ? qUnpremultiply(src[x]) : src[x];
                 if (grey) {
-                    *dst++ = std::uint8_t(qRed(src[x]));
+                    *dst++ = std::uint8_t(qRed(p));
                 } else {
-                    *dst++ = std::uint8_t(qRed(src[x]));
-                    *dst++ = std::uint8_t(qGreen(src[x]));
-                    *dst++ = std::uint8_t(qBlue(src[x]));
+                    *dst++ = std::uint8_t(qRed(p));
+                    *dst++ = std::uint8_t(qGreen(p));
+                    *dst++ = std::uint8_t(qBlue(p));
                 }
             }
         }

@@ -67,6 +67,7 @@ TEST(Pnm, RoundTripChoosesP5ForGreyAndP6ForColour)
     const QImage colour = Noise(7, 5, false, 3);
     // Alpha is not kept: the colour of each pixel is.
     QImage translucent = Noise(3, 2, true, 9);
+    const QImage premultiplied = translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     struct Case {
         const char* what;
         QImage image;
@@ -78,6 +79,8 @@ TEST(Pnm, RoundTripChoosesP5ForGreyAndP6ForColour)
         {"colour", colour, "P6\n7 5\n255\n", colour},
         {"one pixel", QImage(grey.copy(0, 0, 1, 1)), "P5\n1 1\n255\n", grey.copy(0, 0, 1, 1)},
         {"alpha dropped", translucent, "P6\n3 2\n255\n", translucent.convertToFormat(QImage::Format_RGB32)},
+        // Read without a converted copy: each pixel straightened as the conversion does.
+        {"premultiplied", premultiplied, "P6\n3 2\n255\n", premultiplied.convertToFormat(QImage::Format_RGB32)},
     };
     for (const Case& c : cases) {
         QByteArray bytes;
