@@ -195,7 +195,7 @@ private:
     {
         object->EnableShadow(on);
         object->SetShadowPrecision(2);
-        object->ApplyShadowData(3, 4, 110, 4, kestrune::MakeColorRef(0, 0, 0));
+        object->ApplyShadowData(3, 4, 90, 4, kestrune::MakeColorRef(0, 0, 0));
     }
     void Fail(const char* what)
     {
@@ -346,8 +346,8 @@ void Gallery(TemplateBuilder& t)
     label.boxed = true;
     label.box = QColor(244, 242, 236);
     label.radius = 6;
-    t.Text(QStringLiteral("  Morning, the lake  "), 0.44, 0.25 + double(h) / t.H() / 2 + 0.02, int(t.H() * 0.02), label);
-    t.Text(QStringLiteral("  Evening, the hills  "), 0.56, 0.7 + double(h) / t.H() / 2 + 0.02, int(t.H() * 0.02), label);
+    t.Text(QStringLiteral(" Morning, the lake "), 0.44, 0.25 + double(h) / t.H() / 2 + 0.012, int(t.H() * 0.026), label);
+    t.Text(QStringLiteral(" Evening, the hills "), 0.56, 0.7 + double(h) / t.H() / 2 + 0.012, int(t.H() * 0.026), label);
 }
 
 void Mosaic(TemplateBuilder& t)
@@ -407,16 +407,16 @@ void OvalPair(TemplateBuilder& t)
 
 void Stamps(TemplateBuilder& t)
 {
-    // Eight stamps, a little askew, four by two: A4 turned to landscape.
+    // Eight upright stamps, a little askew, four by two: A4 turned to landscape.
     t.Gradient(QColor(236, 230, 216), QColor(214, 204, 184), 2);
-    const int margin = int(t.W() * 0.06), gap = int(t.W() * 0.035);
+    const int margin = int(t.W() * 0.06), gap = int(t.W() * 0.03);
     const std::vector<SRect> cells =
-        TemplateBuilder::Cells(SRect(margin, int(t.H() * 0.16), t.W() - margin, t.H() - margin), 4, 2, gap);
+        TemplateBuilder::Cells(SRect(margin, int(t.H() * 0.15), t.W() - margin, t.H() - int(t.H() * 0.04)), 4, 2, gap);
     const std::array<int, 8> angles{-3, 2, -2, 4, 3, -4, 2, -2};
     for (size_t i = 0; i < cells.size(); ++i) {
-        // The stamp's own proportions, inside its cell with room to turn.
-        SRect cell = cells[i];
-        const int w = int(cell.Width() * 0.92), h = std::min(int(cell.Height() * 0.92), w * 3 / 4);
+        // A stamp's proportions (3:4), inside its cell with room to turn.
+        const SRect& cell = cells[i];
+        const int h = int(cell.Height() * 0.9), w = std::min(int(cell.Width() * 0.9), h * 3 / 4);
         const int cx = (cell.left + cell.right) / 2, cy = (cell.top + cell.bottom) / 2;
         t.Slot(SRect(cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2), Framed(QStringLiteral("Stamp")), angles[i]);
     }
@@ -424,7 +424,7 @@ void Stamps(TemplateBuilder& t)
     title.face = QStringLiteral("DejaVu Sans");
     title.weight = 700;
     title.colour = QColor(110, 64, 48);
-    t.Text(QStringLiteral("POSTCARDS FROM AWAY"), 0.5, 0.04, int(t.H() * 0.06), title);
+    t.Text(QStringLiteral("POSTCARDS FROM AWAY"), 0.5, 0.035, int(t.H() * 0.06), title);
 }
 
 void Cameo(TemplateBuilder& t)
@@ -441,13 +441,17 @@ void Cameo(TemplateBuilder& t)
 
 void Duo(TemplateBuilder& t)
 {
-    // Two pictures in rounded white mounts on a soft blue: 1280 x 720.
+    // Two pictures in rounded white mounts on a soft blue, a line under them: 1280 x 720.
     t.Gradient(QColor(198, 218, 236), QColor(150, 180, 212), 1);
     const int w = int(t.W() * 0.44), h = w * 3 / 4;
-    t.Slot(t.Centred(0.26, 0.5, w, h), Framed(QStringLiteral("RoundedWhite")), -2);
-    t.Slot(t.Centred(0.74, 0.5, w, h), Framed(QStringLiteral("RoundedWhite")), 2);
-    const int clip = int(t.H() * 0.14);
-    t.Clipart(QStringLiteral("Talk/SpeechBubble.png"), t.Centred(0.5, 0.16, clip, clip), 0);
+    t.Slot(t.Centred(0.265, 0.45, w, h), Framed(QStringLiteral("RoundedWhite")), -2);
+    t.Slot(t.Centred(0.735, 0.45, w, h), Framed(QStringLiteral("RoundedWhite")), 2);
+    TextStyle line;
+    line.italic = true;
+    line.colour = QColor(40, 62, 96);
+    t.Text(QStringLiteral("Best friends"), 0.5, 0.84, int(t.H() * 0.08), line);
+    const int clip = int(t.H() * 0.12);
+    t.Clipart(QStringLiteral("Talk/SpeechBubble.png"), t.Centred(0.9, 0.86, clip, clip), 0);
 }
 
 // ---------------------------------------------------------------------------------
