@@ -3,6 +3,7 @@
 // has one to nine empty photo slots, keeps its slots and text boxes (turned as they
 // are) on the page, names only masks, frames and clipart the pack has, and comes back
 // the same through the scene writer.
+#include "../decoration/builtpack_fixture.h"
 #include "message_capture.h"
 
 #include "kestrune/base/utility.h"
@@ -26,17 +27,8 @@
 
 namespace {
 
-class TemplatePack : public ::testing::Test {
+class TemplatePack : public BuiltPackTest {
 protected:
-    void SetUp() override { kestrune::SetProgramFolder(QStringLiteral(WENDLOW_PROGRAM_DIR)); }
-    void TearDown() override
-    {
-        BoarderManager::StaticDestroy();
-        AlphaMaskManager::StaticDestroy();
-        ClipartManager::StaticDestroy();
-        kestrune::SetProgramFolder({});
-    }
-
     static QStringList Templates()
     {
         QStringList found;
