@@ -16,7 +16,7 @@ check() {
   for f in Wendlow kestrune libKestrune.so.0 libKestruneUi.so.0 libPellmark.so.0 \
            imageformats/libkestrune_tiff.so imageformats/libkestrune_webp.so imageformats/libkestrune_heif.so \
            imageformats/libkestrune_jxl.so imageformats/libkestrune_jpeg2000.so imageformats/libkestrune_svg.so \
-           data/blankphoto.jpg; do
+           data/blankphoto.jpg templates/wallpaper/GapGrid.xml templates/portrait/Grid9.xml; do
     [ -e "$dir/$f" ] || fail "missing $dir/$f"
   done
   [ -d "$dir/Wallpaper" ] || fail "the Wallpaper folder is missing"

@@ -1,6 +1,7 @@
 // Draws the resource pack of the program folder: frames with their margin files and
 // masks, a nine-piece frame, alpha masks, clipart, the blank photo, the mouse-over
-// mask and the default background tile. Everything is drawn here, nothing copied.
+// mask, the default background tile and the page templates. Everything is drawn here,
+// nothing copied.
 //   make_resources PROGRAM_DIR [--stamp FILE] [--contact-sheet FILE.png]
 // The stamp lists the files written, so a later run removes what it no longer makes.
 #include "pack.h"
@@ -224,6 +225,8 @@ int main(int argc, char** argv)
     pack.SaveImage(BlankPhoto(), QStringLiteral("data/blankphoto.jpg"), kestrune::ImageType::Jpg, 92);
     pack.SaveImage(MouseOverMask(), QStringLiteral("data/mouseovermask.bmp"), kestrune::ImageType::Bmp);
     pack.SaveImage(BackgroundTile(), QStringLiteral("background/Tile_01.gif"), kestrune::ImageType::Gif);
+    // The templates name the masks, frames, clipart and background above.
+    if (pack.Ok()) MakeTemplates(pack);
 
     if (!sheetPath.isEmpty() && pack.Ok()) {
         ContactSheet sheet;

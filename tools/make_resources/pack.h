@@ -313,6 +313,10 @@ std::vector<QString> MakeMasks(Pack& pack);
 // clipart.cpp
 void MakeClipart(Pack& pack, std::vector<QString>& written);
 
+// templates.cpp: page templates (scene files with empty photo slots) under
+// templates/<category>/; needs the rest of the pack written first.
+std::vector<QString> MakeTemplates(Pack& pack);
+
 // data.cpp
 QImage BlankPhoto();
 QImage MouseOverMask();

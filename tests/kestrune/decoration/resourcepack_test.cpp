@@ -1,6 +1,8 @@
 // The resource pack the build draws into the program folder, loaded as the program
 // loads it: every frame has a picture with a size, every mask and clipart decodes and
 // sits in its category, and the data files are there.
+#include "builtpack_fixture.h"
+
 #include "kestrune/decoration/alphamask.h"
 #include "kestrune/decoration/boarder.h"
 #include "kestrune/decoration/clipartmanager.h"
@@ -16,16 +18,8 @@
 
 namespace {
 
-class ResourcePack : public ::testing::Test {
+class ResourcePack : public BuiltPackTest {
 protected:
-    void SetUp() override { kestrune::SetProgramFolder(QStringLiteral(WENDLOW_PROGRAM_DIR)); }
-    void TearDown() override
-    {
-        BoarderManager::StaticDestroy();
-        AlphaMaskManager::StaticDestroy();
-        ClipartManager::StaticDestroy();
-        kestrune::SetProgramFolder({});
-    }
     // The category a resource falls into: its folder's name, "other" for the top folder.
     static QString CategoryOf(const QString& path, const QString& top)
     {
