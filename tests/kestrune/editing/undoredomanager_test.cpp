@@ -231,7 +231,7 @@ TEST_F(UndoRedoTest, EightLevels)
     auto rotate = [&](int to) { undo->SubmitUndo_RotateObject(&graph, m_text, to - 1, to); };
 
     for (int i = 1; i <= 9; ++i) rotate(i);
-    EXPECT_EQ(undo->GetRecordCount(), 8);
+    ASSERT_EQ(undo->GetRecordCount(), 8);
     EXPECT_EQ(undo->GetCurUndoLevel(), 8);
     EXPECT_EQ(undo->GetMaxUndoLevel(), 8);
     EXPECT_EQ(undo->GetUndoInfo(0)->m_iNewAngle, 2);  // the first step is gone
@@ -267,7 +267,7 @@ TEST_F(UndoRedoTest, EightLevels)
     for (int i = 1; i <= 8; ++i) rotate(i);
     for (int i = 0; i < 3; ++i) undo->ApplyUndo(&graph);
     rotate(30);
-    EXPECT_EQ(undo->GetRecordCount(), 6);
+    ASSERT_EQ(undo->GetRecordCount(), 6);
     EXPECT_EQ(undo->GetCurUndoLevel(), 6);
     EXPECT_EQ(undo->GetUndoInfo(0)->m_iNewAngle, 1);
     EXPECT_EQ(undo->GetUndoInfo(5)->m_iNewAngle, 30);
