@@ -26,17 +26,25 @@ SRect ToPageBox(const SRect& rect, const SRect& draw, float zoom)
             ToPage(rect.bottom, draw.top, zoom)};
 }
 
-// Kinds 1 and 11 keep the page boxes as well: a render rect means nothing once the view
-// was zoomed or the object has not been drawn since it came back.
-void KeepPlacement(SUndoInfo& record, SceneGraph* graph, SSceneObject* object)
+// Kinds 1 and 11: the render rects and, when a new crop is given, both crops. They keep
+// the page boxes as well: a render rect means nothing once the view was zoomed or the
+// object has not been drawn since it came back.
+void KeepPlacement(SUndoInfo& record, SceneGraph* graph, SSceneObject* object, const SRect& oldRect,
+                   const SRect& newRect, const SRect& oldCrop, const SRect& newCrop)
 {
+    record.m_rcOld = oldRect;
+    record.m_rcNew = newRect;
+    if (!newCrop.IsRectEmpty()) {
+        record.m_rcOldCrop = oldCrop;
+        record.m_rcNewCrop = newCrop;
+    }
     float zoom = object->GetRenderZoom();
     if (zoom == 0.0f) zoom = graph->GetZoomRatio();
     if (!(zoom > 0.0f)) return;  // no mapping: the render rects alone are written back
     record.m_fRenderZoom = zoom;
     record.m_rcDraw = graph->GetBackGroundDrawRect();
-    record.m_rcOldBox = ToPageBox(record.m_rcOld, record.m_rcDraw, zoom);
-    record.m_rcNewBox = ToPageBox(record.m_rcNew, record.m_rcDraw, zoom);
+    record.m_rcOldBox = ToPageBox(oldRect, record.m_rcDraw, zoom);
+    record.m_rcNewBox = ToPageBox(newRect, record.m_rcDraw, zoom);
 }
 
 void Place(const SUndoInfo& record, SSceneObject* object, const SRect& rect, const SRect& box)
@@ -158,13 +166,7 @@ void UndoRedoManager::SubmitUndo_Resize(SceneGraph* graph, SSceneObject* object,
 {
     if (!graph || !object || oldRect == newRect) return;
     auto record = NewRecord(SUndoInfo::Resize, graph, object);
-    record->m_rcOld = oldRect;
-    record->m_rcNew = newRect;
-    KeepPlacement(*record, graph, object);
-    if (!newCrop.IsRectEmpty()) {
-        record->m_rcOldCrop = oldCrop;
-        record->m_rcNewCrop = newCrop;
-    }
+    KeepPlacement(*record, graph, object, oldRect, newRect, oldCrop, newCrop);
     record->m_bHasBefore = record->m_bHasAfter = true;
     Commit(std::move(record), "Submit undo");
 }
@@ -230,13 +232,7 @@ void UndoRedoManager::SubmitUndo_ChangeImage(SceneGraph* graph, SSceneObject* ob
     auto record = NewRecord(SUndoInfo::ChangeImage, graph, object);
     record->m_strOldPath = oldPath;
     record->m_strNewPath = newPath;
-    record->m_rcOld = oldRect;
-    record->m_rcNew = newRect;
-    KeepPlacement(*record, graph, object);
-    if (!newCrop.IsRectEmpty()) {
-        record->m_rcOldCrop = oldCrop;
-        record->m_rcNewCrop = newCrop;
-    }
+    KeepPlacement(*record, graph, object, oldRect, newRect, oldCrop, newCrop);
     record->m_bHasBefore = record->m_bHasAfter = true;
     Commit(std::move(record), nullptr);
 }

@@ -111,6 +111,14 @@ public:
         Undo()->SubmitUndo_Resize(&g, o, before, o->GetRenderRect(), crop, crop);
     }
 
+    // A photo whose picture is still being loaded.
+    SPhotoObject* LazyPhoto(SceneGraph& graph)
+    {
+        MakePage(graph, 1000, 1000);
+        graph.SetLazyLoad(true);
+        return AddPhoto(graph, m_wide, SRect(0, 0, 100, 100));
+    }
+
     QString m_wide, m_tall;
     SPhotoObject* m_photo = nullptr;
     SSceneObject* m_text = nullptr;
@@ -439,9 +447,7 @@ bool ServeUntilLoaded(const SPhotoObject* photo)
 TEST_F(UndoRedoTest, ALazilyLoadingPhotosAdditionTakesUpThePictureWhenItArrives)
 {
     SceneGraph graph;
-    MakePage(graph, 1000, 1000);
-    graph.SetLazyLoad(true);
-    SPhotoObject* photo = AddPhoto(graph, m_wide, SRect(0, 0, 100, 100));
+    SPhotoObject* photo = LazyPhoto(graph);
     ASSERT_NE(photo, nullptr);
     ASSERT_TRUE(photo->IsUpdateThreadRunning());
     Undo()->SubmitUndo(&graph, SUndoInfo::ObjectAdded, photo);
@@ -467,9 +473,7 @@ TEST_F(UndoRedoTest, ALazilyLoadingPhotosAdditionTakesUpThePictureWhenItArrives)
 TEST_F(UndoRedoTest, DeletingAPhotoStillLoadingKeepsItsPictureForTheUndo)
 {
     SceneGraph graph;
-    MakePage(graph, 1000, 1000);
-    graph.SetLazyLoad(true);
-    SPhotoObject* photo = AddPhoto(graph, m_wide, SRect(0, 0, 100, 100));
+    SPhotoObject* photo = LazyPhoto(graph);
     ASSERT_NE(photo, nullptr);
     Undo()->SubmitUndo(&graph, SUndoInfo::ObjectDeleted, photo);
     graph.DeleteSceneObject(photo);
