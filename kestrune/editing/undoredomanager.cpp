@@ -117,11 +117,15 @@ UndoRedoManager::~UndoRedoManager()
 
 void UndoRedoManager::PrepareSubmit()
 {
-    // The steps that could have been redone go first: when they make room, no step
-    // that can still be undone is lost.
+    // A full history loses its oldest step first, and only then the steps that could have
+    // been redone, even when dropping those alone would have made room: eight records with
+    // three undone leave five after the new one. This is the documented order.
+    if (int(m_UndoList.size()) > kMaxLevels - 1) {
+        m_UndoList.pop_front();
+        m_iCurUndoLevel = std::max(0, m_iCurUndoLevel - 1);
+        m_iCurMaxUndoLeve = m_iCurUndoLevel;
+    }
     while (int(m_UndoList.size()) > m_iCurUndoLevel) m_UndoList.pop_back();
-    while (int(m_UndoList.size()) >= kMaxLevels) m_UndoList.pop_front();
-    m_iCurUndoLevel = int(m_UndoList.size());
     m_iCurMaxUndoLeve = m_iCurUndoLevel;
     KTRACE() << "==>Undo information : m_iCurUndoLevel = " << m_iCurUndoLevel
              << ", m_iCurMaxUndoLeve = " << m_iCurMaxUndoLeve;

@@ -269,20 +269,22 @@ TEST_F(UndoRedoTest, EightLevels)
     EXPECT_EQ(undo->GetMaxUndoLevel(), 2);
     EXPECT_FALSE(undo->CanRedo());
 
-    // Eight steps, three undone: the redo tail makes the room, so no step that can
-    // still be undone is lost.
+    // Eight steps, three undone: the oldest goes first, then the redo tail, so five
+    // remain with the new one (the documented order).
     undo->ClearAllUndoInst();
     for (int i = 1; i <= 8; ++i) rotate(i);
     for (int i = 0; i < 3; ++i) undo->ApplyUndo(&graph);
     rotate(30);
-    ASSERT_EQ(undo->GetRecordCount(), 6);
-    EXPECT_EQ(undo->GetCurUndoLevel(), 6);
-    EXPECT_EQ(undo->GetUndoInfo(0)->m_iNewAngle, 1);
-    EXPECT_EQ(undo->GetUndoInfo(5)->m_iNewAngle, 30);
+    ASSERT_EQ(undo->GetRecordCount(), 5);
+    EXPECT_EQ(undo->GetCurUndoLevel(), 5);
+    EXPECT_EQ(undo->GetMaxUndoLevel(), 5);
+    EXPECT_EQ(undo->GetUndoInfo(0)->m_iNewAngle, 2);
+    EXPECT_EQ(undo->GetUndoInfo(3)->m_iNewAngle, 5);
+    EXPECT_EQ(undo->GetUndoInfo(4)->m_iNewAngle, 30);
 
     // The placeholders of the interface change nothing.
     undo->ResetAllUndoInst();
-    EXPECT_EQ(undo->GetRecordCount(), 6);
+    EXPECT_EQ(undo->GetRecordCount(), 5);
 }
 
 TEST_F(UndoRedoTest, ADestroyedSceneTakesItsStepsAlong)
