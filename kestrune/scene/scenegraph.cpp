@@ -20,6 +20,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -80,6 +81,9 @@ SceneGraph::SceneGraph()
 
 SceneGraph::~SceneGraph()
 {
+    // No undo step may outlive the scene it names. Without an edit profile there is no
+    // history to clean (and none is made at the process's end).
+    if (EditProfile::m_pInstance) EditProfile::m_pInstance->GetUndoManager()->ClearSceneGraphUndoInst(this);
     Terminate();
 }
 
@@ -368,6 +372,13 @@ void SceneGraph::SendToBottom(SSceneObject* object)
 {
     const int index = IndexOf(object);
     if (index >= 0) MoveEntry(index, 0);
+}
+
+void SceneGraph::MoveSceneObjectTo(SSceneObject* object, int index)
+{
+    const int from = IndexOf(object);
+    if (from < 0) return;
+    MoveEntry(from, std::clamp(index, 0, GetSceneObjectCount() - 1));
 }
 
 bool SceneGraph::IsAtTop(const SSceneObject* object) const

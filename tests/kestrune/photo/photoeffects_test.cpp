@@ -27,9 +27,12 @@ protected:
         QPainter(&picture).fillRect(250, 40, 80, 50, Qt::white);
         EXPECT_TRUE(photo->LoadImageW(Save(QStringLiteral("photo.png"), picture)));
         photo->SetBoundingBox(SRect(100, 100, 300, 250));
+        // The undo steps name the scene the photo is in; a photo of no scene makes none.
+        photo->SetSceneGraph(&m_graph);
         EditProfile::GetInstance()->SetModifyFlag(false);
         return photo;
     }
+    SceneGraph m_graph;
     static QImage Picture(SPhotoObject& photo) { return *photo.GetTexture().GetRenderBitmap(); }
 };
 

@@ -127,6 +127,11 @@ public:
     void SendToBottom(SSceneObject* object);
     bool IsAtTop(const SSceneObject* object) const;
     bool IsAtBottom(const SSceneObject* object) const;
+    // The object's place in the drawing order (0 the bottom), or -1 when it is not here.
+    int GetSceneObjectIndex(const SSceneObject* object) const { return IndexOf(object); }
+    // Puts the object at that place, clamped to the list (undo brings a deleted object
+    // back to its layer).
+    void MoveSceneObjectTo(SSceneObject* object, int index);
 
     // Page and view.
     void CalculateBestFitZoomRatio(const SRect& view);
