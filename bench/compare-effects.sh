@@ -64,7 +64,11 @@ cases=(
 
 # "wall cpu" in seconds: the median wall time of the runs and the mean user + system time.
 # On a machine shared with other work the CPU figure is the steadier one; both are shown.
-measure() { hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$data/t.csv" "$1" >/dev/null 2>&1 && awk -F, 'NR==2 {print $4, $5 + $6}' "$data/t.csv"; }
+# (The CSV is read as CSV: a command with commas in it is one quoted field.)
+measure() {
+  hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$data/t.csv" "$1" >/dev/null 2>&1 &&
+    python3 -c 'import csv, sys; r = next(csv.DictReader(open(sys.argv[1]))); print(r["median"], float(r["user"]) + float(r["system"]))' "$data/t.csv"
+}
 read -r bw_ours bc_ours < <(measure "$ours convert $i.ppm $o.ppm")
 read -r bw_vips bc_vips < <(measure "$V copy $i.v $o.v")
 read -r bw_im bc_im < <(measure "$M $i.ppm $o.ppm")
