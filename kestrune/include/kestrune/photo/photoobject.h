@@ -94,6 +94,10 @@ public:
     // The largest centred part of the picture with the proportions of the visible area.
     void AutoCropRect();
     SRect GetBestFitCropRect() const;
+    // The crop is made again (AutoCropRect) at the next drawing, for a picture put in a
+    // slot whose proportions it does not have.
+    void SetAutoCropPending(bool pending) { m_bAutoCropPending = pending; }
+    bool IsAutoCropPending() const { return m_bAutoCropPending; }
     // Bounding-box width per picture pixel.
     float GetImageZoomRatio() const;
 
