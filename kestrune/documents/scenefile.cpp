@@ -83,7 +83,7 @@ void ReadPhoto(Attributes& a, bool asTemplate, ObjectRecord& o)
     o.enableFrame = a.Bool("EnableFrame");
     o.frameName = a.OptionalString("FrameName");
     o.box = a.Box();
-    if (a.Has("CropLeft")) o.crop = SRect(a.Int("CropLeft"), a.Int("CropTop"), a.Int("CropRight"), a.Int("CropBottom"));
+    if (a.Has("CropLeft")) o.crop = a.Rect("CropLeft", "CropTop", "CropRight", "CropBottom");
     ReadShadow(a, o);
 }
 
@@ -98,7 +98,10 @@ void ReadText(Attributes& a, ObjectRecord& o)
 {
     o.angle = a.Int("Angle");
     o.box = a.Box();
-    if (a.Has("TextScaleX")) o.textScale = std::make_pair(a.Real("TextScaleX"), a.Real("TextScaleY"));
+    if (a.Has("TextScaleX")) {
+        const float x = a.Real("TextScaleX");
+        o.textScale = std::make_pair(x, a.Real("TextScaleY"));
+    }
     // The members the file does not hold come from the default text format.
     tagCxTextInfo& t = o.text;
     t = Preferences::m_DefaultFont;

@@ -103,7 +103,10 @@ bool ReadDocument(const QString& path, qint64 maxBytes, tinyxml2::XMLDocument& d
 bool WriteAtomically(const QString& path, const QByteArray& bytes, QString& why)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // The bytes wait in the device's buffer, and commit() does not look at how writing
+    // them out went: a flush that failed half-way would still replace the old file with
+    // the part that was written. So the flush is asked first.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         why = file.errorString();
         return false;
     }

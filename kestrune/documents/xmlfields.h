@@ -42,7 +42,9 @@ public:
     }
     ColorRef Colour(const char* red, const char* green, const char* blue)
     {
-        return kestrune::MakeColorRef(Byte(red), Byte(green), Byte(blue));
+        const quint8 r = Byte(red);
+        const quint8 g = Byte(green);
+        return kestrune::MakeColorRef(r, g, Byte(blue));
     }
     // A whole colour reference: the top byte is always zero.
     ColorRef ColourRef(const char* name) { return ColorRef(quint32(Int(name)) & 0x00FFFFFFu); }
@@ -53,9 +55,15 @@ public:
         const char* text = m_e->Attribute(name);
         return text ? kestrune::FromAnsi(text) : QString();
     }
-    SRect Box()
+    SRect Box() { return Rect("BoundingBoxLeft", "BoundingBoxTop", "BoundingBoxRight", "BoundingBoxBottom"); }
+    SRect Rect(const char* leftName, const char* topName, const char* rightName, const char* bottomName)
     {
-        return SRect(Int("BoundingBoxLeft"), Int("BoundingBoxTop"), Int("BoundingBoxRight"), Int("BoundingBoxBottom"));
+        // One after another (arguments of one call are read in no set order), so the
+        // first missing attribute is the one named.
+        const int left = Int(leftName);
+        const int top = Int(topName);
+        const int right = Int(rightName);
+        return SRect(left, top, right, Int(bottomName));
     }
     // The face and the flags both files hold, over a copy of the default text format.
     void FontInto(tagCxTextInfo& t);

@@ -26,7 +26,7 @@ protected:
         for (int i = 0; i < 5; ++i) {
             QImage flat(40, 30, QImage::Format_RGB32);
             flat.fill(colours[i]);
-            m_photos << Save(QStringLiteral("photo%1.png").arg(QChar(u'A' + i)), flat);
+            m_photos << Save(QStringLiteral("photo%1.png").arg(QChar(char16_t(u'A' + i))), flat);
         }
         // Every case starts from the generator's state at start-up.
         MRandomLCG::setGlobalRandSeed(29377);
@@ -62,7 +62,7 @@ protected:
             SPhotoObject* photo = graph.GetSceneObject(i)->CheckPhotoType();
             if (!photo) letters += u't';
             else if (photo->IsNullPhoto()) letters += u'-';
-            else letters += QChar(u'A' + m_photos.indexOf(photo->GetImagePath()));
+            else letters += QChar(char16_t(u'A' + m_photos.indexOf(photo->GetImagePath())));
         }
         return letters;
     }
@@ -104,8 +104,11 @@ TEST_F(AlbumWizardTest, SlotsGetTheShuffledPhotos)
         wizard.Regenerate(graph);
         EXPECT_EQ(Assignment(graph), QString::fromLatin1(c.expected));
         // Every photo crops itself to its slot at the next drawing.
-        for (int i = 0; i < graph.GetSceneObjectCount(); ++i)
-            if (SPhotoObject* photo = graph.GetSceneObject(i)->CheckPhotoType()) EXPECT_TRUE(photo->IsAutoCropPending());
+        for (int i = 0; i < graph.GetSceneObjectCount(); ++i) {
+            if (SPhotoObject* photo = graph.GetSceneObject(i)->CheckPhotoType()) {
+                EXPECT_TRUE(photo->IsAutoCropPending());
+            }
+        }
         EXPECT_TRUE(graph.IsLazyLoad());
     }
 }

@@ -204,7 +204,7 @@ TEST_F(TemplateFileTest, HandWrittenFilesSkipOtherKindsAndElementsWithoutAKind)
 
 TEST_F(TemplateFileTest, FilesThatFailToLoadSayWhyAndLeaveAnEmptyScene)
 {
-    const QString header = QStringLiteral("<TemplateSceneGraph ImageSizeX=\"10\" ImageSizeY=\"10\" MatchDesktopSize=\"0\">");
+    const QByteArray header = "<TemplateSceneGraph ImageSizeX=\"10\" ImageSizeY=\"10\" MatchDesktopSize=\"0\">";
     struct Case {
         const char* name;
         QByteArray text;
@@ -215,12 +215,12 @@ TEST_F(TemplateFileTest, FilesThatFailToLoadSayWhyAndLeaveAnEmptyScene)
         {"scene.xml", "<SceneGraph Type=\"0\"/>", "no \"TemplateSceneGraph\" root"},
         {"no_size.xml", "<TemplateSceneGraph ImageSizeX=\"10\" MatchDesktopSize=\"0\"/>", "\"ImageSizeY\""},
         {"no_version.xml", (header + "<TemplateSceneObject Type=\"0\" BoundingBoxLeft=\"0\" BoundingBoxTop=\"0\" "
-                                     "BoundingBoxRight=\"5\" BoundingBoxBottom=\"5\"/></TemplateSceneGraph>").toUtf8(),
+                                     "BoundingBoxRight=\"5\" BoundingBoxBottom=\"5\"/></TemplateSceneGraph>"),
          "\"Version\""},
         {"no_text.xml", (header + "<TemplateSceneObject Version=\"1\" Type=\"1\" BoundingBoxLeft=\"0\" BoundingBoxTop=\"0\" "
-                                  "BoundingBoxRight=\"5\" BoundingBoxBottom=\"5\" lfFaceName=\"Sans\"/></TemplateSceneGraph>").toUtf8(),
+                                  "BoundingBoxRight=\"5\" BoundingBoxBottom=\"5\" lfFaceName=\"Sans\"/></TemplateSceneGraph>"),
          "\"TextString\""},
-        {"no_box.xml", (header + "<TemplateSceneObject Version=\"1\" Type=\"0\"/></TemplateSceneGraph>").toUtf8(),
+        {"no_box.xml", (header + "<TemplateSceneObject Version=\"1\" Type=\"0\"/></TemplateSceneGraph>"),
          "\"BoundingBoxLeft\""},
     };
     for (const Case& c : cases) {
@@ -304,24 +304,33 @@ TEST_F(TemplateFileTest, SavingIsAtomicAndAFailedSaveKeepsTheOldFile)
     EXPECT_EQ(ReadAll(link), QByteArray("old content"));
     EXPECT_TRUE(ReadAll(path).contains("<TemplateSceneGraph"));
 
-    // A write that fails half-way (the file size limit; root may write anywhere)
-    // leaves the file as it was and says so.
-    const QByteArray before = ReadAll(path);
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    testsupport::MessageCapture boxes;
-    graph.GetSceneObject(0)->SetBoundingBox(SRect(1, 1, 99, 99));
-    const bool saved64 = XMLLoader::SaveTemplate(&graph, path);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-    EXPECT_FALSE(saved64);
-    EXPECT_EQ(ReadAll(path), before);
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Save XML file %1 failed").arg(path));
+    // A write that fails half-way (the file size limit: root may write anywhere) leaves
+    // the file as it was and says so, for the template file and the scene file alike.
+    using Save = bool (*)(SceneGraph*, const QString&);
+    const std::pair<const char*, Save> savers[] = {
+        {"template", [](SceneGraph* g, const QString& p) { return XMLLoader::SaveTemplate(g, p); }},
+        {"scene", [](SceneGraph* g, const QString& p) { return XMLLoader::SaveScene(g, p, false); }},
+    };
+    for (const auto& [name, save] : savers) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(save(&graph, path));
+        const QByteArray before = ReadAll(path);
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 64;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        testsupport::MessageCapture boxes;
+        graph.GetSceneObject(0)->SetBoundingBox(SRect(1, 1, 99, 99));
+        const bool written = save(&graph, path);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(ReadAll(path), before);
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Save XML file %1 failed").arg(path));
+    }
 }
 
 TEST_F(TemplateFileTest, TheDocumentHoldsTheAttributesInTheirOrder)

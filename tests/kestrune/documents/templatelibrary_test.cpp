@@ -77,14 +77,14 @@ TEST_F(TemplateLibraryTest, BothDocumentTypesAreListedByCategory)
     library.Load();
     EXPECT_TRUE(library.Skipped().isEmpty()) << library.Skipped().join(u'\n').toStdString();
     ASSERT_EQ(library.Count(), 3);
-    // Files of the folder itself first, then each sub-folder in name order.
-    const kestrune::TemplateInfo* loose = library.At(0);
+    // Entries in name order, case ignored, folders among files.
+    const kestrune::TemplateInfo* loose = library.At(2);
     EXPECT_EQ(loose->name, QStringLiteral("Loose"));
     EXPECT_EQ(loose->category, QStringLiteral("other"));
     EXPECT_EQ(loose->pageSize, QSize(800, 600));
     EXPECT_TRUE(loose->photoSlots.isEmpty());
 
-    const kestrune::TemplateInfo* portrait = library.At(1);
+    const kestrune::TemplateInfo* portrait = library.At(0);
     EXPECT_EQ(portrait->name, QStringLiteral("Portrait"));
     EXPECT_EQ(portrait->category, QStringLiteral("frame"));
     EXPECT_EQ(portrait->format, kestrune::TemplateInfo::Format::SceneFile);
@@ -92,7 +92,7 @@ TEST_F(TemplateLibraryTest, BothDocumentTypesAreListedByCategory)
     ASSERT_EQ(portrait->photoSlots.size(), 2);
     EXPECT_EQ(portrait->photoSlots[1], SRect(410, 10, 800, 300));
 
-    const kestrune::TemplateInfo* nine = library.At(2);
+    const kestrune::TemplateInfo* nine = library.At(1);
     EXPECT_EQ(nine->category, QStringLiteral("grid"));
     EXPECT_EQ(nine->format, kestrune::TemplateInfo::Format::TemplateFile);
     EXPECT_EQ(nine->pageSize, QSize(1920, 1080));
@@ -100,8 +100,8 @@ TEST_F(TemplateLibraryTest, BothDocumentTypesAreListedByCategory)
     EXPECT_EQ(nine->photoSlots[0], SRect(0, 0, 640, 360));
     EXPECT_EQ(nine->path, m_program.filePath(QStringLiteral("templates/grid/nine.tpl")));
 
-    EXPECT_EQ(library.Categories(), (QStringList{QStringLiteral("all"), QStringLiteral("other"), QStringLiteral("frame"),
-                                                 QStringLiteral("grid")}));
+    EXPECT_EQ(library.Categories(), (QStringList{QStringLiteral("all"), QStringLiteral("frame"), QStringLiteral("grid"),
+                                                 QStringLiteral("other")}));
     EXPECT_EQ(library.Find(QStringLiteral("portrait")), portrait);
     EXPECT_EQ(library.Find(QStringLiteral("Portrait"), QStringLiteral("grid")), nullptr);
     EXPECT_EQ(library.Find(QStringLiteral("NINE"), QStringLiteral("Grid")), nine);
