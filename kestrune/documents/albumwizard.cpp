@@ -85,6 +85,9 @@ void AlbumWizard::Regenerate(SceneGraph& scene)
         SSceneObject* object = scene.GetSceneObject(k);
         SPhotoObject* photo = object ? object->CheckPhotoType() : nullptr;
         if (!photo) continue;
+        // Decoded no larger than the slot shows it: nine photos of 24 megapixels on a
+        // screen-sized page need a few megabytes, not a large picture each.
+        photo->SetDrawnSize(photo->GetBoundingBox().Size());
         photo->LoadImageW(m_PhotoList[order[size_t(k % n)]]);
         photo->SetAutoCropPending(true);
     }

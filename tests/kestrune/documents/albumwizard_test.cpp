@@ -170,6 +170,46 @@ TEST_F(AlbumWizardTest, EverySlotIsFilledWithADifferentPhotoWhenThereAreEnough)
     }
 }
 
+TEST_F(AlbumWizardTest, PhotosAreKeptNoLargerThanTheirSlotsShowThem)
+{
+    // An 800 x 600 picture: a slot of 100 x 100 needs 134 x 100 of it (the crop then takes
+    // the middle 100 x 100); one of 300 x 100 needs 300 x 225; the large-photo size still
+    // caps a slot larger than it; a slot larger than the picture keeps it whole.
+    QImage large(800, 600, QImage::Format_RGB32);
+    large.fill(kGreen);
+    const QString picture = Save(QStringLiteral("large.png"), large);
+    struct Case {
+        SSize slot;
+        int largePhotoSize;
+        QSize kept;
+    };
+    const Case cases[] = {
+        {{100, 100}, 1024, {134, 100}},
+        {{300, 100}, 1024, {300, 225}},
+        {{300, 100}, 200, {200, 150}},
+        {{1000, 900}, 2000, {800, 600}},
+    };
+    const int savedWidth = Preferences::m_iAutoResizeLargePhoto_Width;
+    const int savedHeight = Preferences::m_iAutoResizeLargePhoto_Height;
+    Preferences::m_bAutoResizeLargePhoto = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot.cx);
+        Preferences::m_iAutoResizeLargePhoto_Width = Preferences::m_iAutoResizeLargePhoto_Height = c.largePhotoSize;
+        SceneGraph graph;
+        MakePage(graph, 2000, 1000);
+        SRect box(SPoint(0, 0), c.slot);
+        graph.CreateSceneObject(QStringLiteral(""), box, 0);
+        AlbumWizard wizard;
+        wizard.AddPhotoList(picture);
+        wizard.Regenerate(graph);
+        TextureObject& texture = graph.GetSceneObject(0)->GetTexture();
+        EXPECT_NEAR(texture.GetBitmapWidth(), c.kept.width(), 1);
+        EXPECT_NEAR(texture.GetBitmapHeight(), c.kept.height(), 1);
+    }
+    Preferences::m_iAutoResizeLargePhoto_Width = savedWidth;
+    Preferences::m_iAutoResizeLargePhoto_Height = savedHeight;
+}
+
 TEST_F(AlbumWizardTest, TheTemplateIsASceneFileReadWithEmptySlots)
 {
     SceneGraph source;
