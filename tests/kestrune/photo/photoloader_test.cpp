@@ -224,3 +224,40 @@ TEST_F(PhotoLoaderTest, AssignmentDuringALoadKeepsWhatWasAssigned)
     EXPECT_EQ(target.GetTexture().GetBitmapWidth(), 30);
     EXPECT_EQ(g_repaints, 0);
 }
+
+TEST_F(PhotoLoaderTest, SeveralPhotosLoadSideBySideAndEndAsLoadImageWLeavesThem)
+{
+    SceneGraph graph;
+    MakePage(graph, 1000, 1000);
+    const QString other = Save(QStringLiteral("tall.png"), Quadrants(60, 120));
+    std::vector<SPhotoObject*> photos;
+    for (int i = 0; i < 4; ++i) {
+        SRect box(i * 200, 0, i * 200 + 150, 150);
+        photos.push_back(graph.CreateSceneObject(QStringLiteral(""), box, 0)->CheckPhotoType());
+    }
+    // The first is still loading lazily: that load must not land afterwards.
+    graph.SetLazyLoad(true);
+    photos[0]->LazySetResource(other, photos[0]->GetMaskName());
+    const QString gone = m_program.filePath(QStringLiteral("gone.png"));
+    SPhotoObject::LoadImagesW({{photos[0], m_picture}, {nullptr, m_picture}, {photos[1], other}, {photos[2], gone},
+                               {photos[3], QStringLiteral("notes.txt")}});
+
+    SPhotoObject reference(&graph);
+    const struct {
+        QString path;
+        bool loaded;
+    } loads[] = {{m_picture, true}, {other, true}, {gone, false}, {QStringLiteral("notes.txt"), false}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(photos[i]->IsUpdateThreadRunning());
+        EXPECT_EQ(reference.LoadImageW(loads[i].path), loads[i].loaded);
+        EXPECT_EQ(photos[i]->GetImagePath(), reference.GetImagePath());
+        EXPECT_EQ(photos[i]->GetCropRect(), reference.GetCropRect());
+        ASSERT_NE(photos[i]->GetTexture().GetRenderBitmap(), nullptr);
+        EXPECT_EQ(*photos[i]->GetTexture().GetRenderBitmap(), *reference.GetTexture().GetRenderBitmap());
+    }
+    // Nothing is left queued for this thread to install later.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(photos[0]->GetImagePath(), m_picture);
+    EXPECT_EQ(photos[0]->GetCropRect(), SRect(0, 0, 200, 100));
+}
