@@ -78,11 +78,9 @@ void AlbumWizard::Regenerate(SceneGraph& scene)
     }
 
     const int m = scene.GetSceneObjectCount();
-    // The page is complete when this returns: every picture is loaded here, not left
-    // to a lazy load. They are decoded side by side, a large JPEG's entropy decoding
-    // being most of the time a page takes.
+    // Pictures are decoded here, one after another, rather than left to the loader's
+    // workers: the page is complete when this returns.
     scene.SetLazyLoad(false);
-    std::vector<std::pair<SPhotoObject*, QString>> loads;
     for (int k = 0; k < m; ++k) {
         SSceneObject* object = scene.GetSceneObject(k);
         SPhotoObject* photo = object ? object->CheckPhotoType() : nullptr;
@@ -90,9 +88,8 @@ void AlbumWizard::Regenerate(SceneGraph& scene)
         // Decoded no larger than the slot shows it: nine photos of 24 megapixels on a
         // screen-sized page need a few megabytes, not a large picture each.
         photo->SetDrawnSize(photo->GetBoundingBox().Size());
-        loads.emplace_back(photo, m_PhotoList[order[size_t(k % n)]]);
+        photo->LoadImageW(m_PhotoList[order[size_t(k % n)]]);
+        photo->SetAutoCropPending(true);
     }
-    SPhotoObject::LoadImagesW(loads);
-    for (const auto& load : loads) load.first->SetAutoCropPending(true);
     scene.SetLazyLoad(true);
 }

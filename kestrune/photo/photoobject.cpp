@@ -199,41 +199,6 @@ bool SPhotoObject::LoadImageW(const QString& path)
     return loaded;
 }
 
-void SPhotoObject::LoadImagesW(const std::vector<std::pair<SPhotoObject*, QString>>& loads)
-{
-    std::vector<std::shared_ptr<kestrune::photo::LoadJob>> jobs(loads.size());
-    for (size_t i = 0; i < loads.size(); ++i) {
-        auto [photo, path] = loads[i];
-        if (!photo) continue;
-        // A lazy load landing after this one would replace its picture.
-        photo->AbandonLoad();
-        if (FindType(FindExtension(path).toLower()) == 0) continue;
-        photo->m_strImagePath = path;
-        if (!IsFileExist(path)) continue;
-        // No photo to complete: the picture is taken below, not by a queued completion.
-        jobs[i] = std::make_shared<kestrune::photo::LoadJob>(nullptr, path, photo->LoadLimit(), true);
-        kestrune::photo::Submit(jobs[i]);
-    }
-    for (size_t i = 0; i < loads.size(); ++i) {
-        SPhotoObject* photo = loads[i].first;
-        if (!photo) continue;
-        bool loaded = false;
-        if (const auto& job = jobs[i]) {
-            job->Wait();
-            if (job->Loaded()) {
-                const bool cached = photo->GetTexture().CanRenderCached();
-                photo->GetTexture() = job->Picture();
-                job->ReleasePicture();
-                photo->GetTexture().EnableCahcedRender(cached);
-                loaded = true;
-                KTRACE() << "==> Log: LoadImage " << job->Path();
-            }
-        }
-        if (!loaded) photo->LoadBlankPhoto();
-        photo->FinishLoad(loaded, false);
-    }
-}
-
 void SPhotoObject::LoadBlankPhoto()
 {
     m_strImagePath = GetBlankPhotoPath();

@@ -15,8 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
-#include <vector>
 
 class QPainter;
 class SAlphaMask;
@@ -75,11 +73,6 @@ public:
     // the large-photo size), so a small slot never holds a large picture. Empty (the
     // default): the large-photo size alone.
     void SetDrawnSize(const SSize& size) { m_szDrawn = size; }
-    // LoadImageW for several photos at once: the pictures are decoded side by side on
-    // the loader's workers (this thread takes its share), and each photo ends as
-    // LoadImageW leaves it. A load still running on a photo is abandoned first. Null
-    // photos are skipped.
-    static void LoadImagesW(const std::vector<std::pair<SPhotoObject*, QString>>& loads);
     const SSize& GetDrawnSize() const { return m_szDrawn; }
     void SetImagePath(const QString& path) { m_strImagePath = path; }
     const QString& GetImagePath() const { return m_strImagePath; }
