@@ -1,10 +1,12 @@
 // kestrune: the engine from the command line. "info" describes pictures,
 // "convert" converts between types (optionally fitted to a box, decoded at the
 // smallest sufficient scale), "effect" applies a photo effect, "wallpaper" sets the
-// desktop wallpaper, "render" draws a scene file into a picture.
+// desktop wallpaper, "render" draws a scene file into a picture, "album" fills a page
+// template with photos, "templates" lists the page templates.
 #include "kestrune/base/utility.h"
 #include "kestrune/imagekit/imagekit.h"
 
+#include "kestrune_album.h"
 #include "kestrune_effect.h"
 #include "kestrune_render.h"
 #include "kestrune_wallpaper.h"
@@ -47,6 +49,13 @@ const char* const kUsage =
     "                                        draw the scene file SCENE into OUT (type from its extension);\n"
     "                                        --size fits the page inside W x H, --quality 1..100 (default\n"
     "                                        90), --template loads the photos as empty slots\n"
+    "  album TEMPLATE PHOTO... -o OUT [--seed N] [--size WxH] [--quality Q]\n"
+    "                                        fill the photo slots of TEMPLATE (a scene file or a template\n"
+    "                                        file) with the PHOTOs in shuffled order and draw the page into\n"
+    "                                        OUT; --seed 0..2147483646 picks the shuffle (default 29377),\n"
+    "                                        --size makes the page W x H pixels (default its own size)\n"
+    "  templates [FOLDER]                    list the page templates (default the program folder's\n"
+    "                                        templates/) with their photo slots\n"
     "  --help                                this text\n"
     "\n"
     "exit status: 0 done; 1 a file could not be read, drawn or written (or the wallpaper\n"
@@ -157,7 +166,7 @@ bool NeedsGuiApplication(const QString& command, const QStringList& args)
 {
     if (command == QLatin1String("wallpaper")) return true;
     // Text boxes are drawn with the system's fonts.
-    if (command == QLatin1String("render")) return true;
+    if (command == QLatin1String("render") || command == QLatin1String("album")) return true;
     for (const QString& a : args) {
         if (a.startsWith(QLatin1String("--"))) continue;
         QFile file;
@@ -183,6 +192,8 @@ int Run(const QStringList& arguments)
     if (command == QLatin1String("effect")) return KestruneEffectCommand(args);
     if (command == QLatin1String("wallpaper")) return KestruneWallpaperCommand(args);
     if (command == QLatin1String("render")) return KestruneRenderCommand(args);
+    if (command == QLatin1String("album")) return KestruneAlbumCommand(args);
+    if (command == QLatin1String("templates")) return KestruneTemplatesCommand(args);
     Err() << "kestrune: unknown command " << command << "\n" << kUsage;
     return 2;
 }

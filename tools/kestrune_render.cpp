@@ -48,11 +48,8 @@ int KestruneRenderCommand(const QStringList& args)
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--size")) {
-            static const QRegularExpression re(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
-            const auto m = i + 1 < args.size() ? re.match(args[++i]) : QRegularExpressionMatch();
-            if (!m.hasMatch() || m.captured(1).toInt() <= 0 || m.captured(2).toInt() <= 0)
+            if (i + 1 >= args.size() || !ParseSizeArgument(args[++i], fit))
                 return Usage(QStringLiteral("--size takes WxH, 1 to 99999 each, for example 1920x1080"));
-            fit = QSize(m.captured(1).toInt(), m.captured(2).toInt());
         } else if (a == QLatin1String("--quality")) {
             bool ok = false;
             quality = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
@@ -93,13 +90,33 @@ int KestruneRenderCommand(const QStringList& args)
     if (fit.isValid()) ZoomRect(SRect(0, 0, pageWidth, pageHeight), SRect(0, 0, fit.width(), fit.height()), &zoom);
     const int width = kestrune::ToInt(double(pageWidth) * double(zoom));
     const int height = kestrune::ToInt(double(pageHeight) * double(zoom));
-    if (width <= 0 || height <= 0 || qint64(width) * height > kestrune::PixelLimit())
-        return Failure(QStringLiteral("%1: a picture of %2 x %3 pixels is too large to make (use --size)")
-                           .arg(scenePath).arg(width).arg(height));
+    if (!RenderSceneToFile(graph, zoom, width, height, out, outType, quality, &error))
+        return Failure(scenePath + QStringLiteral(": ") + error);
+    return 0;
+}
 
+bool ParseSizeArgument(const QString& text, QSize& size)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch() || m.captured(1).toInt() <= 0 || m.captured(2).toInt() <= 0) return false;
+    size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    return true;
+}
+
+bool RenderSceneToFile(SceneGraph& graph, float zoom, int width, int height, const QString& out, kestrune::ImageType type,
+                       int quality, QString* error)
+{
+    if (width <= 0 || height <= 0 || qint64(width) * height > kestrune::PixelLimit()) {
+        *error = QStringLiteral("a picture of %1 x %2 pixels is too large to make (use --size)").arg(width).arg(height);
+        return false;
+    }
     // Opaque, on white, as the page export makes it.
     QImage picture(width, height, QImage::Format_RGB32);
-    if (picture.isNull()) return Failure(QStringLiteral("not enough memory for the picture"));
+    if (picture.isNull()) {
+        *error = QStringLiteral("not enough memory for the picture");
+        return false;
+    }
     picture.fill(Qt::white);
     {
         const SRect view(0, 0, width, height);
@@ -108,6 +125,5 @@ int KestruneRenderCommand(const QStringList& args)
     }
     kestrune::EncodeOptions options;
     options.quality = quality;
-    if (!kestrune::EncodeImageFile(picture, out, outType, options, &error)) return Failure(error);
-    return 0;
+    return kestrune::EncodeImageFile(picture, out, type, options, error);
 }

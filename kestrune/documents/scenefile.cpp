@@ -4,12 +4,8 @@
 // the process runs in; the XML parser never resolves a DTD or an external entity.
 #include "kestrune/documents/xmlloader.h"
 
-#include "base/fileops.h"
+#include "documents/xmlfields.h"
 
-#include "kestrune/base/messagebox.h"
-#include "kestrune/base/numeric.h"
-#include "kestrune/base/stringconversion.h"
-#include "kestrune/base/trace.h"
 #include "kestrune/base/utility.h"
 #include "kestrune/documents/preferences.h"
 #include "kestrune/photo/photoobject.h"
@@ -17,18 +13,13 @@
 #include "kestrune/scene/scenegraph.h"
 #include "kestrune/scene/textobject.h"
 
-#include <QtCore/QSaveFile>
-
-#include <tinyxml2.h>
-
-#include <cmath>
-#include <limits>
 #include <optional>
 #include <vector>
 
 namespace {
 
 using kestrune::ColorRef;
+using namespace kestrune::documents;
 
 // ---- what a file holds -------------------------------------------------------------
 
@@ -68,69 +59,6 @@ struct SceneRecord {
 
 // ---- reading -------------------------------------------------------------------------
 
-// Reads the attributes of one element; the first missing required one is kept for the
-// error, and reading goes on with zeros so the caller checks once at the end.
-class Attributes {
-public:
-    explicit Attributes(const tinyxml2::XMLElement* element) : m_e(element) {}
-
-    bool Has(const char* name) const { return m_e->Attribute(name) != nullptr; }
-    int Int(const char* name) { return kestrune::ParseInt(Raw(name)); }
-    // Byte fields and colour components keep their low 8 bits.
-    quint8 Byte(const char* name) { return quint8(Int(name) & 0xFF); }
-    bool Bool(const char* name) { return Int(name) != 0; }
-    float Real(const char* name)
-    {
-        // Beyond a 32-bit real's range is its infinity, never an undefined conversion.
-        const double v = kestrune::ParseDouble(Raw(name));
-        if (std::isfinite(v) && std::abs(v) > double(std::numeric_limits<float>::max()))
-            return std::copysign(std::numeric_limits<float>::infinity(), float(v > 0 ? 1 : -1));
-        return float(v);
-    }
-    ColorRef Colour(const char* red, const char* green, const char* blue)
-    {
-        return kestrune::MakeColorRef(Byte(red), Byte(green), Byte(blue));
-    }
-    // A whole colour reference: the top byte is always zero.
-    ColorRef ColourRef(const char* name) { return ColorRef(quint32(Int(name)) & 0x00FFFFFFu); }
-    QString String(const char* name) { return Text(name, true); }
-    // Absent optional strings read as empty.
-    QString OptionalString(const char* name) const
-    {
-        const char* text = m_e->Attribute(name);
-        return text ? kestrune::FromAnsi(text) : QString();
-    }
-
-    bool Complete() const { return m_missing.isEmpty(); }
-    QString Fault() const
-    {
-        return QStringLiteral("line %1: <%2> has no \"%3\" attribute")
-            .arg(m_e->GetLineNum())
-            .arg(QString::fromUtf8(m_e->Name()), m_missing);
-    }
-
-private:
-    QString Raw(const char* name) { return Text(name, false); }
-    QString Text(const char* name, bool ansi)
-    {
-        const char* text = m_e->Attribute(name);
-        if (!text) {
-            if (m_missing.isEmpty()) m_missing = QString::fromLatin1(name);
-            return QString();
-        }
-        return ansi ? kestrune::FromAnsi(text) : QString::fromLatin1(text);
-    }
-
-    const tinyxml2::XMLElement* m_e;
-    QString m_missing;
-};
-
-void ReadBox(Attributes& a, ObjectRecord& o)
-{
-    o.box = SRect(a.Int("BoundingBoxLeft"), a.Int("BoundingBoxTop"), a.Int("BoundingBoxRight"),
-                  a.Int("BoundingBoxBottom"));
-}
-
 void ReadShadow(Attributes& a, ObjectRecord& o)
 {
     if (!a.Has("EnableShadow")) return;
@@ -154,8 +82,8 @@ void ReadPhoto(Attributes& a, bool asTemplate, ObjectRecord& o)
     o.maskName = a.OptionalString("MaskName");
     o.enableFrame = a.Bool("EnableFrame");
     o.frameName = a.OptionalString("FrameName");
-    ReadBox(a, o);
-    if (a.Has("CropLeft")) o.crop = SRect(a.Int("CropLeft"), a.Int("CropTop"), a.Int("CropRight"), a.Int("CropBottom"));
+    o.box = a.Box();
+    if (a.Has("CropLeft")) o.crop = a.Rect("CropLeft", "CropTop", "CropRight", "CropBottom");
     ReadShadow(a, o);
 }
 
@@ -163,25 +91,21 @@ void ReadClipart(Attributes& a, ObjectRecord& o)
 {
     o.image = a.OptionalString("Image");
     o.angle = a.Int("Angle");
-    ReadBox(a, o);
+    o.box = a.Box();
 }
 
 void ReadText(Attributes& a, ObjectRecord& o)
 {
     o.angle = a.Int("Angle");
-    ReadBox(a, o);
-    if (a.Has("TextScaleX")) o.textScale = std::make_pair(a.Real("TextScaleX"), a.Real("TextScaleY"));
+    o.box = a.Box();
+    if (a.Has("TextScaleX")) {
+        const float x = a.Real("TextScaleX");
+        o.textScale = std::make_pair(x, a.Real("TextScaleY"));
+    }
     // The members the file does not hold come from the default text format.
     tagCxTextInfo& t = o.text;
     t = Preferences::m_DefaultFont;
-    t.text = a.String("TextString").left(tagCxTextInfo::kTextMax);
-    t.font.lfFaceName = a.String("lfFaceName").left(KLogFont::kFaceNameMax);
-    t.font.lfCharSet = a.Byte("lfCharSet");
-    t.font.lfWeight = a.Int("lfWeight");
-    t.font.lfItalic = a.Byte("lfItalic");
-    t.font.lfUnderline = a.Byte("lfUnderline");
-    t.fcolor = a.ColourRef("fcolor");
-    t.bcolor = a.ColourRef("bcolor");
+    a.FontInto(t);
     t.opacity = a.Real("opacity");
     t.radius = a.Byte("r_radius");
     if (a.Has("opaque")) {
@@ -193,15 +117,8 @@ void ReadText(Attributes& a, ObjectRecord& o)
 }
 
 // The whole document into records; false with the reason when anything is missing.
-bool ParseScene(const QByteArray& data, bool asTemplate, SceneRecord& scene, QString& why)
+bool ParseScene(const tinyxml2::XMLDocument& doc, bool asTemplate, SceneRecord& scene, QString& why)
 {
-    tinyxml2::XMLDocument doc;
-    if (doc.Parse(data.constData(), size_t(data.size())) != tinyxml2::XML_SUCCESS) {
-        why = QStringLiteral("not well-formed XML (line %1: %2)")
-                  .arg(doc.ErrorLineNum())
-                  .arg(QString::fromUtf8(doc.ErrorName()));
-        return false;
-    }
     const tinyxml2::XMLElement* root = doc.FirstChildElement("SceneGraph");
     if (!root) {
         why = QStringLiteral("no \"SceneGraph\" root element");
@@ -352,37 +269,6 @@ void ApplyObject(SceneGraph* graph, const ObjectRecord& o)
 
 // ---- writing -------------------------------------------------------------------------
 
-class Writer {
-public:
-    explicit Writer(tinyxml2::XMLElement* element) : m_e(element) {}
-    void Int(const char* name, qint64 value) { m_e->SetAttribute(name, QByteArray::number(value).constData()); }
-    void Bool(const char* name, bool value) { Int(name, value ? 1 : 0); }
-    void Real(const char* name, double value) { m_e->SetAttribute(name, kestrune::FormatFixed(value).toLatin1().constData()); }
-    void String(const char* name, const QString& value) { m_e->SetAttribute(name, kestrune::ToAnsi(value).constData()); }
-    void Box(const SRect& box)
-    {
-        Int("BoundingBoxLeft", box.left);
-        Int("BoundingBoxTop", box.top);
-        Int("BoundingBoxRight", box.right);
-        Int("BoundingBoxBottom", box.bottom);
-    }
-    void Shadow(const SSceneObject* o)
-    {
-        Bool("EnableShadow", o->IsShadowEnabled());
-        Int("ShadowPrecise", o->GetShadowPrecision());
-        Int("ShadowColorR", kestrune::ColorRefRed(o->GetShadowColor()));
-        Int("ShadowColorG", kestrune::ColorRefGreen(o->GetShadowColor()));
-        Int("ShadowColorB", kestrune::ColorRefBlue(o->GetShadowColor()));
-        Int("ShadowAlpha", o->GetShadowAlpha());
-        Int("ShadowSmooth", o->GetShadowSmooth());
-        Int("ShadowOffsetX", o->GetShadowOffsetX());
-        Int("ShadowOffsetY", o->GetShadowOffsetY());
-    }
-
-private:
-    tinyxml2::XMLElement* m_e;
-};
-
 void WriteBackground(Writer& w, const Background& b)
 {
     const SCollagePageSize& page = b.GetPageSize();
@@ -442,14 +328,7 @@ void WriteText(Writer& w, STextObject* text)
     w.Box(text->GetBoundingBox());
     w.Real("TextScaleX", text->GetTextScaleX());
     w.Real("TextScaleY", text->GetTextScaleY());
-    w.String("TextString", t.text);
-    w.String("lfFaceName", t.font.lfFaceName);
-    w.Int("lfCharSet", t.font.lfCharSet);
-    w.Int("lfWeight", t.font.lfWeight);
-    w.Int("lfItalic", t.font.lfItalic);
-    w.Int("lfUnderline", t.font.lfUnderline);
-    w.Int("fcolor", t.fcolor);
-    w.Int("bcolor", t.bcolor);
+    w.Font(t);
     w.Real("opacity", t.opacity);
     w.Int("r_radius", t.radius);
     w.Int("opaque", t.opaque);
@@ -458,35 +337,13 @@ void WriteText(Writer& w, STextObject* text)
     w.Shadow(text);
 }
 
-QString LoadFailure(const QString& path)
-{
-    // The path is an argument of the message, never part of its format.
-    return QStringLiteral("Load XML file %1 failed").arg(path);
-}
-
-QString SaveFailure(const QString& path)
-{
-    return QStringLiteral("Save XML file %1 failed").arg(path);
-}
-
-// The user sees the short message; the reason, with its line, goes to the trace. A
-// failure without a reason (no scene, no path) shows nothing.
-bool ShownToUser(bool done, const QString& why, const QString& message)
-{
-    if (!done && !why.isEmpty()) {
-        KTRACE() << "==> Scene file: " << why;
-        kestrune::ShowMessageBox(message);
-    }
-    return done;
-}
-
 } // namespace
 
 QByteArray XMLLoader::SceneToXml(SceneGraph* scene, bool asTemplate)
 {
     if (!scene) return {};
     tinyxml2::XMLDocument doc;
-    doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" standalone=\"yes\""));
+    StartDocument(doc);
     tinyxml2::XMLElement* root = doc.NewElement("SceneGraph");
     Writer rootWriter(root);
     WriteBackground(rootWriter, scene->GetBackground());
@@ -502,10 +359,7 @@ QByteArray XMLLoader::SceneToXml(SceneGraph* scene, bool asTemplate)
         root->InsertEndChild(element);
     }
     doc.InsertEndChild(root);
-    tinyxml2::XMLPrinter printer;
-    doc.Print(&printer);
-    // CStrSize counts the terminating zero.
-    return QByteArray(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
+    return PrintDocument(doc);
 }
 
 bool XMLLoader::LoadScene(SceneGraph* scene, const QString& path, bool asTemplate)
@@ -521,14 +375,10 @@ bool XMLLoader::LoadScene(SceneGraph* scene, const QString& path, bool asTemplat
     why.clear();
     if (!scene || path.isEmpty()) return false;
 
-    QByteArray data;
-    kestrune::platform::SystemError readError;
-    const auto outcome = kestrune::platform::ReadWholeFile(path, kMaxFileSize, data, readError);
+    tinyxml2::XMLDocument doc;
     SceneRecord record;
     QString reason;
-    if (outcome == kestrune::platform::ReadOutcome::Missing) reason = QStringLiteral("no such file");
-    else if (outcome != kestrune::platform::ReadOutcome::Read) reason = readError.text;
-    else ParseScene(data, asTemplate, record, reason);
+    if (ReadDocument(path, kMaxFileSize, doc, reason)) ParseScene(doc, asTemplate, record, reason);
     if (!reason.isEmpty()) {
         why = LoadFailure(path) + QStringLiteral(": ") + reason;
         return false;
@@ -553,10 +403,9 @@ bool XMLLoader::SaveScene(SceneGraph* scene, const QString& path, bool asTemplat
     QString& why = error ? *error : ignored;
     why.clear();
     if (!scene || path.isEmpty()) return false;
-    const QByteArray text = SceneToXml(scene, asTemplate);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        why = SaveFailure(path) + QStringLiteral(": ") + file.errorString();
+    QString reason;
+    if (!WriteAtomically(path, SceneToXml(scene, asTemplate), reason)) {
+        why = SaveFailure(path) + QStringLiteral(": ") + reason;
         return false;
     }
     return true;

@@ -21,6 +21,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTransform>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 SPhotoObject::SPhotoObject()
@@ -95,6 +97,7 @@ void SPhotoObject::ResetPhotoData()
     m_bMaskUpdatePending = false;
     m_rcCrop = SRect();
     m_bAutoCropPending = false;
+    m_szDrawn = SSize();
     m_bEnableFrame = true;
     m_strFrameName = QStringLiteral("SZ078_L");
     m_bUpdateThreadRunning = false;
@@ -163,9 +166,21 @@ SRect SPhotoObject::LoadLimit() const
 {
     SceneGraph* owner = GetSceneGraph();
     if (!owner) return {};
-    if (Preferences::m_bAutoResizeLargePhoto)
-        return {0, 0, Preferences::m_iAutoResizeLargePhoto_Width, Preferences::m_iAutoResizeLargePhoto_Height};
-    return owner->GetBackGroundActualRect();
+    const SRect limit = Preferences::m_bAutoResizeLargePhoto
+                            ? SRect(0, 0, Preferences::m_iAutoResizeLargePhoto_Width, Preferences::m_iAutoResizeLargePhoto_Height)
+                            : owner->GetBackGroundActualRect();
+    if (m_szDrawn.cx <= 0 || m_szDrawn.cy <= 0) return limit;
+    kestrune::ImageInfo info;
+    if (!kestrune::ReadImageInfo(m_strImagePath, info) || info.size.isEmpty()) return limit;
+    // The picture scaled until both its sides reach the drawn size's: what is left once
+    // the crop takes the drawn proportions still covers it. Rounded up, never below.
+    const double w = info.size.width(), h = info.size.height();
+    const double scale = std::max(double(m_szDrawn.cx) / w, double(m_szDrawn.cy) / h);
+    if (scale >= 1.0) return limit;
+    const SRect cover(0, 0, int(std::ceil(w * scale)), int(std::ceil(h * scale)));
+    // Whichever of the two shrinks the picture more.
+    const double limitScale = limit.IsRectEmpty() ? 1.0 : std::min(limit.Width() / w, limit.Height() / h);
+    return scale < limitScale ? cover : limit;
 }
 
 bool SPhotoObject::LoadImageW(const QString& path)

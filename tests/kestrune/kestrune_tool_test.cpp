@@ -426,3 +426,142 @@ TEST(KestruneTool, RenderSaysWhatIsWrong)
 }
 
 } // namespace
+
+namespace {
+
+// Flat pictures of 60 x 40 in the temporary folder: A red, B blue.
+QStringList WriteFlatPhotos(const QTemporaryDir& dir)
+{
+    QStringList paths;
+    const QRgb colours[] = {qRgb(230, 20, 20), qRgb(20, 20, 230)};
+    for (int i = 0; i < 2; ++i) {
+        QImage flat(60, 40, QImage::Format_RGB32);
+        flat.fill(colours[i]);
+        paths << dir.filePath(QStringLiteral("%1.png").arg(QChar(char16_t(u'A' + i))));
+        EXPECT_TRUE(flat.save(paths.last()));
+    }
+    return paths;
+}
+
+TEST(KestruneTool, AlbumFillsTheTemplatesSlotsWithTheShuffledPhotos)
+{
+    QTemporaryDir dir;
+    const QStringList photos = WriteFlatPhotos(dir);
+    const QString layout = Fixture("template/two_slots.xml");
+    const QString out = dir.filePath(QStringLiteral("page.png"));
+
+    // A fresh process starts the generator at 29377: B goes first.
+    const ToolRun fresh = Kestrune({QStringLiteral("album"), layout, photos[0], photos[1], QStringLiteral("-o"), out});
+    ASSERT_EQ(fresh.code, 0) << fresh.err.toStdString();
+    QImage page(out);
+    ASSERT_EQ(page.size(), QSize(400, 100));
+    EXPECT_EQ(page.pixel(100, 50), qRgb(20, 20, 230));
+    EXPECT_EQ(page.pixel(300, 50), qRgb(230, 20, 20));
+
+    // Seed 0 never moves: every swap is of position 0 with itself.
+    const ToolRun zero = Kestrune({QStringLiteral("album"), layout, photos[0], photos[1], QStringLiteral("--seed"),
+                                   QStringLiteral("0"), QStringLiteral("-o"), out});
+    ASSERT_EQ(zero.code, 0) << zero.err.toStdString();
+    page = QImage(out);
+    EXPECT_EQ(page.pixel(100, 50), qRgb(230, 20, 20));
+    EXPECT_EQ(page.pixel(300, 50), qRgb(20, 20, 230));
+
+    // At the size asked for, whatever its proportions, in the type of the name.
+    const QString jpeg = dir.filePath(QStringLiteral("page.jpg"));
+    const ToolRun sized = Kestrune({QStringLiteral("album"), QStringLiteral("--size"), QStringLiteral("160x90"), layout,
+                                    photos[0], QStringLiteral("-o"), jpeg});
+    ASSERT_EQ(sized.code, 0) << sized.err.toStdString();
+    kestrune::ImageInfo info;
+    ASSERT_TRUE(kestrune::ReadImageInfo(jpeg, info));
+    EXPECT_EQ(info.type, kestrune::ImageType::Jpg);
+    EXPECT_EQ(info.size, QSize(160, 90));
+
+    // A scene file is read with its photos as empty slots: the slot shows A, not the
+    // scene's own picture, on the scene's blue page.
+    const QString scene = WriteScene(dir);
+    const ToolRun fromScene = Kestrune({QStringLiteral("album"), scene, photos[0], QStringLiteral("-o"), out});
+    ASSERT_EQ(fromScene.code, 0) << fromScene.err.toStdString();
+    page = QImage(out);
+    ASSERT_EQ(page.size(), QSize(320, 240));
+    EXPECT_EQ(page.pixel(100, 80), qRgb(230, 20, 20));
+    EXPECT_EQ(page.pixel(300, 10), qRgb(0, 0, 255));
+}
+
+TEST(KestruneTool, AlbumSaysWhatIsWrong)
+{
+    QTemporaryDir dir;
+    const QStringList photos = WriteFlatPhotos(dir);
+    const QString layout = Fixture("template/two_slots.xml");
+    const QString out = dir.filePath(QStringLiteral("o.png"));
+    const auto write = [&](const char* name, const QByteArray& text) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    };
+    const QString notXml = write("notes.xml", "just words");
+    const QString frame = write("frame.xml", "<Frame/>");
+    const QString noPage = write("nopage.xml", "<TemplateSceneGraph ImageSizeX=\"0\" ImageSizeY=\"0\" MatchDesktopSize=\"0\"/>");
+    const QString o = QStringLiteral("-o");
+    struct Case {
+        QStringList args;
+        int code;
+        QString message;
+    };
+    const Case cases[] = {
+        {{layout, o, out}, 2, QStringLiteral("give TEMPLATE and at least one PHOTO")},
+        {{layout, photos[0]}, 2, QStringLiteral("-o OUT")},
+        {{layout, photos[0], o}, 2, QStringLiteral("-o needs a file name")},
+        {{layout, photos[0], o, dir.filePath(QStringLiteral("o.xyz"))}, 2, QStringLiteral("cannot write .xyz")},
+        {{layout, photos[0], o, out, QStringLiteral("--seed"), QStringLiteral("-1")}, 2, QStringLiteral("--seed takes 0 to 2147483646")},
+        {{layout, photos[0], o, out, QStringLiteral("--seed"), QStringLiteral("2147483647")}, 2, QStringLiteral("--seed takes")},
+        {{layout, photos[0], o, out, QStringLiteral("--size"), QStringLiteral("0x10")}, 2, QStringLiteral("--size takes WxH")},
+        {{layout, photos[0], o, out, QStringLiteral("--fast")}, 2, QStringLiteral("unknown option --fast")},
+        {{dir.filePath(QStringLiteral("none.xml")), photos[0], o, out}, 1, QStringLiteral("none.xml: no such file")},
+        {{notXml, photos[0], o, out}, 1, QStringLiteral("notes.xml: not well-formed XML")},
+        {{frame, photos[0], o, out}, 1, QStringLiteral("frame.xml: neither a scene file nor a template file")},
+        {{noPage, photos[0], o, out}, 1, QStringLiteral("the page is 0 x 0 pixels: nothing to draw (use --size)")},
+        {{layout, dir.filePath(QStringLiteral("missing.jpg")), o, out}, 1, QStringLiteral("missing.jpg")},
+        {{layout, notXml, o, out}, 1, QStringLiteral("notes.xml")},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = Kestrune(QStringList{QStringLiteral("album")} + c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_TRUE(Kestrune({QStringLiteral("--help")}).out.contains(QLatin1String("album TEMPLATE PHOTO... -o OUT")));
+}
+
+TEST(KestruneTool, TemplatesListsEachTemplateWithItsPhotoSlots)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("grid")));
+    ASSERT_TRUE(QFile::copy(Fixture("template/two_slots.xml"), dir.filePath(QStringLiteral("grid/two.xml"))));
+    QTemporaryDir photos;
+    const QString scene = WriteScene(photos);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("frame")));
+    ASSERT_TRUE(QFile::copy(scene, dir.filePath(QStringLiteral("frame/one.xml"))));
+    QFile broken(dir.filePath(QStringLiteral("grid/broken.xml")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<TemplateSceneGraph");
+    broken.close();
+
+    const ToolRun r = Kestrune({QStringLiteral("templates"), dir.path()});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("frame/one: 320 x 240, 1 photo slot, scene file, %1/frame/one.xml\n"
+                                    "  slot 1: 20,20 160 x 120\n"
+                                    "grid/two: 400 x 100, 2 photo slots, template file, %1/grid/two.xml\n"
+                                    "  slot 1: 0,0 200 x 100\n"
+                                    "  slot 2: 200,0 200 x 100\n")
+                         .arg(dir.path()));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("skipped %1/grid/broken.xml: not well-formed XML").arg(dir.path())))
+        << r.err.toStdString();
+
+    const ToolRun missing = Kestrune({QStringLiteral("templates"), dir.filePath(QStringLiteral("nowhere"))});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("nowhere: no such folder")));
+    EXPECT_EQ(Kestrune({QStringLiteral("templates"), dir.path(), dir.path()}).code, 2);
+}
+
+} // namespace

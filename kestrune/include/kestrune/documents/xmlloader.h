@@ -1,6 +1,8 @@
 // The scene file: one collage page (background, page size, and its photo, text and
 // clipart objects in drawing order) as an XML document, in normal mode or in template
-// mode, where photos are stored and restored as empty slots.
+// mode, where photos are stored and restored as empty slots. And the template file, a
+// smaller document of its own ("TemplateSceneGraph"): the page's pixel size, its photo
+// slots (box and mask) and text boxes, nothing else.
 #pragma once
 
 #include "kestrune/kestrune_global.h"
@@ -29,7 +31,26 @@ public:
     // The document SaveScene writes, as bytes.
     static QByteArray SceneToXml(SceneGraph* scene, bool asTemplate);
 
-    // Scene files larger than this are refused before they are read.
+    // Replaces the scene's objects with the template's: photo slots (empty, mask switched
+    // on with the stored name, which may find no mask) and text boxes, unrotated. The
+    // page's pixel size becomes the scene's wallpaper size; the page record, background
+    // colours and kinds stay. The objects go first, so a file that fails to load leaves
+    // an empty scene; it shows "Load XML file <path> failed" and returns false. Elements
+    // without "Type" (an older writer's clipart) and kinds other than 0 and 1 are skipped.
+    static bool LoadTemplate(SceneGraph* scene, const QString& path);
+    static bool LoadTemplate(SceneGraph* scene, const QString& path, QString* error);
+    // Writes the page size, photo slots and text boxes; objects the format can't describe
+    // (clipart) are left out. The file is replaced atomically, as SaveScene does.
+    static bool SaveTemplate(SceneGraph* scene, const QString& path);
+    static bool SaveTemplate(SceneGraph* scene, const QString& path, QString* error);
+    static QByteArray TemplateToXml(SceneGraph* scene);
+
+    // Which of the two document types a file holds, by its root element, without
+    // reading more than kMaxFileSize of it; Unreadable with the reason.
+    enum class FileKind { Unreadable, Scene, Template, Other };
+    static FileKind ProbeFile(const QString& path, QString* error = nullptr);
+
+    // Scene and template files larger than this are refused before they are read.
     static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
     // A file with more objects than this is refused: every object holds a picture.
     static constexpr int kMaxObjects = 10000;

@@ -68,6 +68,12 @@ public:
     // Loads the picture now, shrunk to the preferences' large-photo size (or the page);
     // false when the blank photo was loaded instead. The crop becomes the whole picture.
     bool LoadImageW(const QString& path);
+    // The size, in page pixels, the picture is to be drawn at: loads then keep no more
+    // of it than covers that size once cropped to its proportions (and never more than
+    // the large-photo size), so a small slot never holds a large picture. Empty (the
+    // default): the large-photo size alone.
+    void SetDrawnSize(const SSize& size) { m_szDrawn = size; }
+    const SSize& GetDrawnSize() const { return m_szDrawn; }
     void SetImagePath(const QString& path) { m_strImagePath = path; }
     const QString& GetImagePath() const { return m_strImagePath; }
     bool UpdateSceneObjectResource();
@@ -94,6 +100,10 @@ public:
     // The largest centred part of the picture with the proportions of the visible area.
     void AutoCropRect();
     SRect GetBestFitCropRect() const;
+    // The crop is made again (AutoCropRect) at the next drawing, for a picture put in a
+    // slot whose proportions it does not have.
+    void SetAutoCropPending(bool pending) { m_bAutoCropPending = pending; }
+    bool IsAutoCropPending() const { return m_bAutoCropPending; }
     // Bounding-box width per picture pixel.
     float GetImageZoomRatio() const;
 
@@ -176,7 +186,8 @@ private:
     void ResetPhotoData();
     // rect shrunk to the window of the named frame, when that frame exists.
     SRect FrameWindow(const SRect& rect);
-    // The largest picture a load may keep: the preferences' large-photo size or the page.
+    // The largest picture a load of the current path may keep: the preferences'
+    // large-photo size or the page, or less when the drawn size needs less.
     SRect LoadLimit() const;
     // What follows a load: crop (whole picture, or kept), mask and frame switches.
     void FinishLoad(bool loaded, bool keepCrop);
@@ -198,6 +209,7 @@ private:
     bool m_bKeepCropOnLoad = false;
     SRect m_rcFitTarget;
     bool m_bFitAfterLoad = false;
+    SSize m_szDrawn;
     bool m_bImageChanged = false;
     bool m_bMaskChanged = false;
     int m_iContrastLevel = 0;
