@@ -95,7 +95,7 @@ bool WriteSlideListFile(const QString& path, const QStringList& entries)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return file.flush() && file.commit();
 }
 
 QString WorkingSlideListPath()

@@ -158,7 +158,9 @@ SystemError ReplaceFileAtomically(const QString& path, const QByteArray& data)
         return SystemError::FromErrno(e);
     }
     errno = 0;
-    if (!file.commit()) return SystemError::FromErrno(LastErrnoOr(EIO));
+    // commit() does not check the flush of what is still buffered: a short write there
+    // would replace the old file with a part of the new one, so the flush is asked first.
+    if (!file.flush() || !file.commit()) return SystemError::FromErrno(LastErrnoOr(EIO));
     return {};
 }
 

@@ -197,7 +197,7 @@ bool CIni::Flush()
             return false;
         }
     }
-    if (!file.commit()) return false;
+    if (!file.flush() || !file.commit()) return false;
     m_bDirty = false;
     return true;
 }

@@ -321,7 +321,7 @@ bool SaveFrameBoarder(const SFrameBoarder* boarder, const QString& path)
     const QByteArray text(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return false;
-    return file.commit();
+    return file.flush() && file.commit();
 }
 
 } // namespace kestrune

@@ -408,7 +408,7 @@ bool EncodeImageFile(const QImage& image, const QString& path, ImageType type, c
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         if (error) *error = Described(path, type, file.errorString());
         return false;
     }

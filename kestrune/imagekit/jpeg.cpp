@@ -495,7 +495,7 @@ bool JpegBandWriter::Finish(QString* error)
         return false;
     }
     jpeg_finish_compress(&cinfo);
-    if (!d->file->commit()) {
+    if (!d->file->flush() || !d->file->commit()) {
         d->failed = true;
         if (error) *error = d->file->errorString();
         return false;

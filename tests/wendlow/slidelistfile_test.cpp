@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -96,6 +98,24 @@ TEST(SlideListFile, FailuresLeaveEverythingAlone)
     QStringList back;
     ASSERT_TRUE(ReadSlideListFile(path, back));
     EXPECT_EQ(back, list);
+
+    // A disk that fills while the list is written (a file size limit stands for it): the
+    // write fails and the saved list stays whole, instead of a cut list replacing it.
+    const QByteArray saved = [&] { QFile f(path); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }();
+    const QStringList longer(40, QStringLiteral("/pictures/holiday/a-rather-long-name.jpg"));
+    struct rlimit limits {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limits), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = limits;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteSlideListFile(path, longer);
+    ::setrlimit(RLIMIT_FSIZE, &limits);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(written);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), saved);
 }
 
 TEST(SlideListFile, OnlyRegularFilesAreRead)
