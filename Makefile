@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 JOBS ?= 2
 
-.PHONY: all deps build test tsan run bench fuzz package clean
+.PHONY: all deps build test windows windows-test tsan run bench fuzz package clean
 
 all: build
 
@@ -17,6 +17,16 @@ test: deps
 	@cmake --preset ci >/dev/null
 	@cmake --build --preset ci -j $(JOBS)
 	@ctest --test-dir build/ci --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory windows-test
+
+# The engine's Windows layer cross-built with mingw-w64, its tests under Wine in a
+# private prefix (build/windows/wine).
+windows: deps windows-test
+
+windows-test:
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+	@ctest --preset windows -j $(JOBS)
 
 # The lazy photo loader's tests under ThreadSanitizer (only the engine's test binary is
 # built; kept out of `test` to hold its time on a 2-core machine).

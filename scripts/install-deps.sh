@@ -28,6 +28,9 @@ PACKAGES=(
   xfdesktop4 pcmanfm pcmanfm-qt caja gnome-flashback gnome-settings-daemon-common e2fsprogs
   # benchmarks
   libbenchmark-dev
+  # the engine's Windows layer: cross-built with mingw-w64 (the posix thread model, for
+  # GoogleTest), its tests run under Wine (wine64 alone: its tests call it by path)
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 # A comma-decimal locale lets the tests prove that number text ignores the process locale.

@@ -1,4 +1,5 @@
-// The crash handler. On Linux: an alternate signal stack and handlers for SIGSEGV,
+// The crash handler. On Windows: the Windows layer's unhandled-exception filter (a
+// minidump, then the reporter). On Linux: an alternate signal stack and handlers for SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL and SIGABRT. The dump is a text record (signal, fault
 // address, backtrace, memory map); the reporter is started by its full path with
 // the dump path as its only argument, never through a shell or a search path; then
@@ -15,7 +16,9 @@
 
 #include <QtCore/QFile>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include "winlayer/crash.h"
+#else
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -185,8 +188,10 @@ bool CMiniDumper::IsEnabled()
 
 void CMiniDumper::EnableForThread()
 {
-#ifndef Q_OS_WIN
     if (!g_enabled) return;
+#ifdef Q_OS_WIN
+    kestrune::win::PrepareThreadForCrash();
+#else
     thread_local ThreadSignalStack stack;
     (void)stack.Installed();
 #endif
@@ -198,8 +203,20 @@ void CMiniDumper::Enable(const QString& appName, bool showErrors)
     g_called = true;
     m_szAppName = appName;
 #ifdef Q_OS_WIN
-    // No filter is installed on Windows yet, so the handler does not count as enabled.
-    (void)showErrors;
+    const QString* problem = nullptr;
+    static const QString kMissing = QStringLiteral("DBGHELP.DLL not found. Please install a DBGHELP.DLL.");
+    static const QString kTooOld =
+        QStringLiteral("DBGHELP.DLL found is too old. Please upgrade to a newer version of DBGHELP.DLL.");
+    static const QString kTooLong = QStringLiteral("The program folder's path is too long for crash dumps.");
+    switch (kestrune::win::EnableCrashHandler(kestrune::crash::DumpPath().toStdWString(),
+                                              kestrune::crash::ReporterPath().toStdWString())) {
+    case kestrune::win::CrashSetup::Installed: g_enabled = true; return;
+    case kestrune::win::CrashSetup::DebugHelpMissing: problem = &kMissing; break;
+    case kestrune::win::CrashSetup::DebugHelpTooOld: problem = &kTooOld; break;
+    case kestrune::win::CrashSetup::PathTooLong: problem = &kTooLong; break;
+    }
+    if (showErrors && problem)
+        kestrune::ShowMessageBox(*problem, appName, kestrune::MsgButtons::Ok, kestrune::MsgIcon::Error);
 #else
     if (!CopyPath(g_dumpPath, sizeof g_dumpPath, kestrune::crash::DumpPath()) ||
         !CopyPath(g_reporterPath, sizeof g_reporterPath, kestrune::crash::ReporterPath())) {

@@ -5,7 +5,33 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef Q_OS_WIN
+#include "winlayer/system.h"
+
+#include <string_view>
+#endif
+
 namespace kestrune {
+#ifdef Q_OS_WIN
+namespace {
+std::wstring_view Wide(const QString& text)
+{
+    return {reinterpret_cast<const wchar_t*>(text.utf16()), size_t(text.size())};
+}
+} // namespace
+
+QByteArray ToAnsi(const QString& text)
+{
+    const std::string bytes = win::ToCodePage(Wide(text), win::kAnsiCodePage);
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+QString FromAnsi(QByteArrayView text)
+{
+    return QString::fromStdWString(
+        win::FromCodePage(std::string_view(text.data(), size_t(text.size())), win::kAnsiCodePage));
+}
+#else
 QByteArray ToAnsi(const QString& text)
 {
     return text.toLocal8Bit();
@@ -15,9 +41,23 @@ QString FromAnsi(QByteArrayView text)
 {
     return QString::fromLocal8Bit(text);
 }
+#endif
 } // namespace kestrune
 
 namespace {
+constexpr unsigned kAnsi = 0;
+
+#ifdef Q_OS_WIN
+// The code page's own boundaries: a double-byte character is never cut in half.
+char* ToEightBit(char* destination, const QString& source, int destinationSize, unsigned codePage)
+{
+    if (!destination || destinationSize <= 0) return destination;
+    const std::string bytes = kestrune::win::ToCodePagePrefix(kestrune::Wide(source), codePage, size_t(destinationSize - 1));
+    std::memcpy(destination, bytes.data(), bytes.size());
+    destination[bytes.size()] = '\0';
+    return destination;
+}
+#else
 // Longest prefix of at most `limit` bytes that ends on a character boundary.
 qsizetype Utf8Prefix(const QByteArray& bytes, qsizetype limit)
 {
@@ -26,7 +66,7 @@ qsizetype Utf8Prefix(const QByteArray& bytes, qsizetype limit)
     return n;
 }
 
-char* ToEightBit(char* destination, const QString& source, int destinationSize)
+char* ToEightBit(char* destination, const QString& source, int destinationSize, unsigned /*codePage*/)
 {
     if (!destination || destinationSize <= 0) return destination;
     const QByteArray bytes = kestrune::ToAnsi(source);
@@ -36,6 +76,7 @@ char* ToEightBit(char* destination, const QString& source, int destinationSize)
     destination[n] = '\0';
     return destination;
 }
+#endif
 } // namespace
 
 int winGetSizeANSI(const QString& source)
@@ -45,12 +86,17 @@ int winGetSizeANSI(const QString& source)
 
 char* winToANSI(char* destination, const QString& source, int destinationSize)
 {
-    return ToEightBit(destination, source, destinationSize);
+    return ToEightBit(destination, source, destinationSize, kAnsi);
 }
 
 char* winToOEM(char* destination, const QString& source, int destinationSize)
 {
-    return ToEightBit(destination, source, destinationSize);
+#ifdef Q_OS_WIN
+    const unsigned oem = kestrune::win::kOemCodePage;
+#else
+    const unsigned oem = kAnsi;  // one 8-bit encoding: the locale's
+#endif
+    return ToEightBit(destination, source, destinationSize, oem);
 }
 
 int winGetSizeUNICODE(const char* source)

@@ -15,8 +15,10 @@
 #include <cerrno>
 
 #ifdef Q_OS_WIN
+#include "winlayer/desktop.h"
+#include "winlayer/system.h"
+
 #include <qt_windows.h>
-#include <tlhelp32.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -224,6 +226,10 @@ void GetTrayWndRect(SRect& out)
             return;
         }
     }
+#ifdef Q_OS_WIN
+    const kestrune::win::Rect r = kestrune::win::GetTrayWndRect();
+    out = SRect(r.left, r.top, r.right, r.bottom);
+#else
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
@@ -231,25 +237,14 @@ void GetTrayWndRect(SRect& out)
     out = SRect::FromQRect(screen->availableGeometry());
     out.left = out.right - 150;
     out.top = out.bottom - 30;
+#endif
 }
 
 quint32 FindSpeicifiedProcess(const QString& executableName)
 {
     if (executableName.isEmpty()) return 0;
 #ifdef Q_OS_WIN
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return 0;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    quint32 found = 0;
-    for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry)) {
-        if (QString::fromWCharArray(entry.szExeFile).compare(executableName, Qt::CaseInsensitive) == 0) {
-            found = entry.th32ProcessID;
-            break;
-        }
-    }
-    CloseHandle(snapshot);
-    return found;
+    return quint32(kestrune::win::FindProcess(executableName.toStdWString()));
 #else
     QList<quint32> pids;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {

@@ -13,6 +13,10 @@
 
 #include <cerrno>
 
+#ifdef Q_OS_WIN
+#include "winlayer/registry.h"
+#endif
+
 namespace kestrune::platform {
 
 LogonEntry::~LogonEntry() = default;
@@ -272,20 +276,20 @@ namespace {
 // The value "Wendlow" of the Run key: the quoted program path.
 class RunKeyEntry final : public LogonEntry {
 public:
-    SystemError Remove(LogonScope scope) override
-    {
-        return CurrentSettingsStore().DeleteValue(Root(scope), kRegKeyRun, QStringLiteral("Wendlow"));
-    }
+    SystemError Remove(LogonScope scope) override { return FromCode(win::RemoveLogonEntry(ToHive(scope))); }
     SystemError Write(LogonScope scope, const QString& programPath) override
     {
-        return CurrentSettingsStore().Write(Root(scope), kRegKeyRun, QStringLiteral("Wendlow"),
-                                            RegValue::String(u'"' + programPath + u'"'));
+        return FromCode(win::WriteLogonEntry(ToHive(scope), programPath.toStdWString()));
     }
 
 private:
-    static RegRoot Root(LogonScope scope)
+    static win::Hive ToHive(LogonScope scope)
     {
-        return scope == LogonScope::ThisUser ? RegRoot::CurrentUser : RegRoot::LocalMachine;
+        return scope == LogonScope::ThisUser ? win::Hive::CurrentUser : win::Hive::LocalMachine;
+    }
+    static SystemError FromCode(unsigned long code)
+    {
+        return code == 0 ? SystemError() : SystemError::FromWindows(code);
     }
 };
 
