@@ -43,7 +43,7 @@ const char* const kUsage =
     "  convert IN OUT [--fit WxH] [--quality Q] [--verbose]\n"
     "                                        convert IN to the type of OUT's extension; --fit scales it to fit\n"
     "                                        inside W x H (aspect kept); --quality 1..100 for JPEG and JPEG 2000\n"
-    "  wallpaper FILE [--style center|tile|stretch]\n"
+    "  wallpaper FILE [--style center|tile|stretch|fill|fit]\n"
     "                                        set FILE as the desktop wallpaper\n"
     "  render SCENE OUT [--size WxH] [--quality Q] [--template]\n"
     "                                        draw the scene file SCENE into OUT (type from its extension);\n"

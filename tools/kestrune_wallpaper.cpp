@@ -1,4 +1,4 @@
-// "kestrune wallpaper FILE [--style center|tile|stretch]", like the peers' --bg-*
+// "kestrune wallpaper FILE [--style center|tile|stretch|fill|fit]", like the peers' --bg-*
 // options: scripts can set a picture on whatever desktop runs.
 #include "kestrune_wallpaper.h"
 
@@ -11,7 +11,7 @@
 namespace {
 
 const char* const kWallpaperUsage =
-    "usage: kestrune wallpaper FILE [--style center|tile|stretch]\n"
+    "usage: kestrune wallpaper FILE [--style center|tile|stretch|fill|fit]\n"
     "\n"
     "Sets FILE as the desktop wallpaper through the running desktop (GNOME, KDE Plasma,\n"
     "XFCE, Cinnamon, MATE, LXQt, LXDE, sway, Hyprland) or, on a plain X display, on the\n"
@@ -19,6 +19,8 @@ const char* const kWallpaperUsage =
     "  --style center   the picture at its own size in the middle (the default)\n"
     "  --style tile     the picture repeated from the top-left corner\n"
     "  --style stretch  the picture stretched over the whole screen\n"
+    "  --style fill     scaled to cover the screen, the middle kept\n"
+    "  --style fit      scaled to fit the screen, the background colour around\n"
     "  --               ends the options (for a FILE that starts with '-')\n"
     "A misdetected desktop can be named in WENDLOW_DESKTOP (gnome, kde, xfce, x11, ...).\n"
     "Exit status: 0 set, 1 not set, 2 wrong arguments.\n";
@@ -33,6 +35,8 @@ int StyleCode(const QString& name)
     if (name == QLatin1String("center") || name == QLatin1String("centre")) return 0;
     if (name == QLatin1String("tile")) return 1;
     if (name == QLatin1String("stretch")) return 2;
+    if (name == QLatin1String("fill")) return 3;
+    if (name == QLatin1String("fit")) return 4;
     return -1;
 }
 
@@ -55,7 +59,7 @@ int KestruneWallpaperCommand(const QStringList& args)
             QString value;
             if (a == QLatin1String("--style")) {
                 if (i + 1 >= args.size()) {
-                    Error(QStringLiteral("--style needs center, tile or stretch"));
+                    Error(QStringLiteral("--style needs center, tile, stretch, fill or fit"));
                     return 2;
                 }
                 value = args[++i];
@@ -64,7 +68,7 @@ int KestruneWallpaperCommand(const QStringList& args)
             }
             style = StyleCode(value);
             if (style < 0) {
-                Error(QStringLiteral("unknown style \"%1\": use center, tile or stretch").arg(value));
+                Error(QStringLiteral("unknown style \"%1\": use center, tile, stretch, fill or fit").arg(value));
                 return 2;
             }
         } else if (options && a.startsWith(u'-') && a.size() > 1) {

@@ -37,7 +37,8 @@
 namespace {
 
 const QString kProgramName = QStringLiteral("Wendlow");
-const QStringList kStyleNames{QStringLiteral("CENTER"), QStringLiteral("TILE"), QStringLiteral("STRETCH")};
+const QStringList kStyleNames{QStringLiteral("CENTER"), QStringLiteral("TILE"), QStringLiteral("STRETCH"), QStringLiteral("FILL"),
+                              QStringLiteral("FIT")};
 // How long the window takes to shrink into the tray and grow back.
 constexpr int kAnimationMs = 180;
 
@@ -143,6 +144,8 @@ void CWendlowDlg::CreateControls()
     m_freqBox = dl.Place(Named(new QLineEdit(this), IDC_FREQBOX), 372, 218, 21, 14);
     m_unitList = dl.Place(Named(new QComboBox(this), IDC_UNIT), 400, 218, 50, 14);
     m_random = dl.Place(Named(new QCheckBox(QStringLiteral("Random"), this), IDC_RANDOM), 219, 241, 42, 10);
+    // In the free space between "Random" and "Play".
+    m_noRepeats = dl.Place(Named(new QCheckBox(QStringLiteral("No repeats"), this), IDC_NOREPEATS), 266, 241, 60, 10);
     m_play = dl.Place(Named(new QPushButton(QStringLiteral("Play"), this), IDC_PLAY), 381, 241, 42, 14);
     auto* options = dl.Place(Named(new QPushButton(QStringLiteral("Options"), this), IDC_OPTIONS), 368, 270, 47, 15);
     auto* ok = dl.Place(Named(new QPushButton(QStringLiteral("OK"), this), IDC_OK), 429, 271, 47, 15);
@@ -178,7 +181,25 @@ void CWendlowDlg::CreateControls()
     connect(ok, &QPushButton::clicked, this, &CWendlowDlg::OnOK);
     connect(options, &QPushButton::clicked, this, [this] { m_services->RunOptions(this); });
     connect(addAll, &QPushButton::clicked, this, &CWendlowDlg::OnAddAll);
-    connect(m_random, &QCheckBox::toggled, this, [](bool on) { RegConfig::GetInstance()->m_iRandomSlide = on ? 1 : 0; });
+    connect(m_random, &QCheckBox::toggled, this, [this](bool on) {
+        RegConfig::GetInstance()->m_iRandomSlide = on ? 1 : 0;
+        m_noRepeats->setEnabled(on);
+    });
+    connect(m_noRepeats, &QCheckBox::toggled, this, [](bool on) { RegConfig::GetInstance()->m_iNoRepeatSlide = on ? 1 : 0; });
+    // A pass without repeats follows the slide list while it plays. One change may be
+    // several steps (a move is a removal and an insertion): the pass sees the end result.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(m_slideList->model(), signal, this, [this] {
+            if (m_bSlidesChanged) return;
+            m_bSlidesChanged = true;
+            QTimer::singleShot(0, this, [this] {
+                m_bSlidesChanged = false;
+                if (!m_bPlaying) return;
+                const QStringList slides = Texts(m_slideList);
+                SlideShowManager::GetInstance()->UpdateFileList(&slides);
+            });
+        });
+    }
     connect(m_styleList, &QComboBox::currentIndexChanged, this,
             [](int index) { RegConfig::GetInstance()->m_iSetWallpaperType = index; });
     connect(del, &QPushButton::clicked, this, &CWendlowDlg::OnDeleteWallpaper);
@@ -201,7 +222,10 @@ void CWendlowDlg::InitDialog()
     m_unitList->setCurrentIndex(0);
     {
         const QSignalBlocker block(m_random);
+        const QSignalBlocker blockNoRepeats(m_noRepeats);
         m_random->setChecked(config->m_iRandomSlide != 0);
+        m_noRepeats->setChecked(config->m_iNoRepeatSlide != 0);
+        m_noRepeats->setEnabled(m_random->isChecked());
     }
     {
         const QSignalBlocker block(m_freqSlider);
@@ -211,7 +235,7 @@ void CWendlowDlg::InitDialog()
     {
         const QSignalBlocker block(m_styleList);
         const int style = config->m_iSetWallpaperType;
-        m_styleList->setCurrentIndex(style >= 0 && style <= 2 ? style : -1);
+        m_styleList->setCurrentIndex(style >= 0 && style < int(kStyleNames.size()) ? style : -1);
     }
     CreateTray();
     // Auto-play starts like the Play button but leaves the window shown.
@@ -223,7 +247,8 @@ void CWendlowDlg::StartSlideShow()
     const qint64 seconds = kestrune::ParseInt(m_freqBox->text());
     m_timer.start(PeriodMs(seconds));
     QStringList slides = Texts(m_slideList);
-    SlideShowManager::GetInstance()->OnStartTimer(&slides, m_random->isChecked(), m_styleList->currentIndex());
+    SlideShowManager::GetInstance()->OnStartTimer(&slides, m_random->isChecked(), m_styleList->currentIndex(),
+                                                  m_random->isChecked() && m_noRepeats->isChecked());
     m_bPlaying = true;
     m_play->setText(QStringLiteral("Stop"));
 }

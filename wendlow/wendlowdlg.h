@@ -50,6 +50,7 @@ public:
         IDC_OK = 1020,
         IDC_OPTIONS = 1021,
         IDC_DELETE = 1022,
+        IDC_NOREPEATS = 1023,
     };
     // Tray menu commands.
     enum Command { ID_CONFIGURE = 32772, ID_ABOUT = 32773, ID_EXIT = 32774 };
@@ -126,6 +127,7 @@ private:
     QSlider* m_freqSlider = nullptr;
     QLineEdit* m_freqBox = nullptr;
     QCheckBox* m_random = nullptr;
+    QCheckBox* m_noRepeats = nullptr;
     QPushButton* m_play = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
@@ -136,6 +138,7 @@ private:
     bool m_bInTray = false;
     bool m_bTray = false;
     bool m_bCentred = false;
+    bool m_bSlidesChanged = false;  // a change of the slide list waits to reach a pass without repeats
     SRect m_savedRect;
     QTimer m_timer;
 };

@@ -5,6 +5,7 @@
 #include "kestrune/settings/registry.h"
 
 #include "settings/autostart.h"
+#include "settings/settingsstore.h"
 
 using kestrune::platform::LogonEntry;
 using kestrune::platform::LogonScope;
@@ -65,6 +66,13 @@ void RegConfig::ReadData()
     m_iSlideFreq = ReadSetting("SlideFreq", 10);
     m_iRandomSlide = ReadSetting("RandomSlide", 0);
     m_iSetWallpaperType = ReadSetting("SetWallpaperType", 0);
+    // Stored only once the option was used: the settings of a user who never chose it
+    // stay exactly the eight values.
+    kestrune::platform::SystemError ignored;
+    m_bNoRepeatStored =
+        kestrune::platform::CurrentSettingsStore().Read(RegRoot::CurrentUser, kRegKeySettings, QStringLiteral("NoRepeatSlide"), ignored)
+            .has_value();
+    m_iNoRepeatSlide = m_bNoRepeatStored ? ReadSetting("NoRepeatSlide", 0) : 0;
 }
 
 void RegConfig::SaveData()
@@ -77,6 +85,10 @@ void RegConfig::SaveData()
     SaveSetting("SlideFreq", m_iSlideFreq);
     SaveSetting("RandomSlide", m_iRandomSlide);
     SaveSetting("SetWallpaperType", m_iSetWallpaperType);
+    if (m_iNoRepeatSlide != 0 || m_bNoRepeatStored) {
+        SaveSetting("NoRepeatSlide", m_iNoRepeatSlide);
+        m_bNoRepeatStored = true;
+    }
 }
 
 void RegConfig::ApplyStartup(int startup, int thisUser)

@@ -3,6 +3,9 @@
 
 #include "kestrune/wallpaper/wallpapermanager.h"
 
+#include <QtCore/QHash>
+
+#include <algorithm>
 #include <cstdlib>
 
 SlideShowManager* SlideShowManager::m_pInstance = nullptr;
@@ -44,14 +47,88 @@ void SlideShowManager::FillFileList(const QStringList* list)
     m_arrFileList = *list;  // a copy: later changes of the window's list do not reach us
     m_iCurrentIndex = 0;
     m_iStyle = 0;
+    m_pass.clear();  // a new snapshot starts a new pass
 }
 
 void SlideShowManager::OnStartTimer(const QStringList* list, bool random, int style)
+{
+    OnStartTimer(list, random, style, false);
+}
+
+void SlideShowManager::OnStartTimer(const QStringList* list, bool random, int style, bool noRepeats)
 {
     FillFileList(list);
     m_iCurrentIndex = 0;
     m_bRandom = random;
     m_iStyle = style;
+    m_bNoRepeats = noRepeats;
+    m_pass.clear();
+}
+
+void SlideShowManager::UpdateFileList(const QStringList* list)
+{
+    if (!list || !(m_bRandom && m_bNoRepeats)) return;
+    if (m_pass.isEmpty()) {
+        // No pass runs (none started yet, or the last one just ended): the next tick
+        // starts one over the whole new list.
+        m_arrFileList = *list;
+        m_iCurrentIndex = std::max(0, int(m_arrFileList.indexOf(m_lastShown)));
+        return;
+    }
+    // Per path: what the pass has shown of it stays shown; the pass holds what the new
+    // list has beyond that. A path may stand in the list more than once.
+    QHash<QString, int> oldCount;
+    QHash<QString, int> newCount;
+    QHash<QString, int> passCount;
+    for (const QString& p : m_arrFileList) ++oldCount[p];
+    for (const QString& p : *list) ++newCount[p];
+    for (const QString& p : m_pass) ++passCount[p];
+    QHash<QString, int> wanted;
+    for (auto it = newCount.cbegin(); it != newCount.cend(); ++it) {
+        const int shown = std::max(0, oldCount.value(it.key()) - passCount.value(it.key()));
+        wanted[it.key()] = std::max(0, it.value() - shown);
+    }
+    QStringList pass;
+    QHash<QString, int> kept;
+    for (const QString& p : m_pass) {
+        if (kept[p] < wanted.value(p)) {
+            ++kept[p];
+            pass << p;
+        }
+    }
+    // Added entries go to random places among those still to come, in list order.
+    for (const QString& p : *list) {
+        if (kept[p] < wanted.value(p)) {
+            ++kept[p];
+            pass.insert(DrawBelow(int(pass.size()) + 1), p);
+        }
+    }
+    m_pass = pass;
+    m_arrFileList = *list;
+    m_iCurrentIndex = std::max(0, int(m_arrFileList.indexOf(m_lastShown)));
+}
+
+int SlideShowManager::DrawBelow(int bound)
+{
+    quint64 r = static_cast<unsigned int>(m_draw());
+    if (bound > 32768) r = r * 32768u + static_cast<unsigned int>(m_draw());
+    return int(r % static_cast<quint64>(bound));
+}
+
+void SlideShowManager::StartPass()
+{
+    m_seed(static_cast<unsigned int>(m_clock()));
+    m_pass = m_arrFileList;
+    for (int i = int(m_pass.size()) - 1; i > 0; --i) m_pass.swapItemsAt(i, DrawBelow(i + 1));
+    // The pass must not open with the entry the last one ended with; another entry
+    // (not a copy of the same path) drawn from the rest takes its place.
+    if (m_pass.size() > 1 && m_pass.first() == m_lastShown) {
+        QList<int> others;
+        for (int k = 1; k < m_pass.size(); ++k) {
+            if (m_pass.at(k) != m_lastShown) others << k;
+        }
+        if (!others.isEmpty()) m_pass.swapItemsAt(0, others.at(DrawBelow(int(others.size()))));
+    }
 }
 
 void SlideShowManager::OnEndTimer()
@@ -67,6 +144,13 @@ void SlideShowManager::OnChangeWallpaper()
     if (WallPaperManager::GetInstance()->IsChanging()) return;
     const int n = GetFileListCount();
     if (m_iCurrentIndex >= n) return;
+    if (m_bRandom && m_bNoRepeats) {
+        if (m_pass.isEmpty()) StartPass();
+        m_lastShown = m_pass.takeFirst();
+        m_iCurrentIndex = int(m_arrFileList.indexOf(m_lastShown));
+        WallPaperManager::GetInstance()->StartWallPaperChange(m_lastShown, m_iStyle);
+        return;
+    }
     if (m_bRandom) {
         // Reseeded from the clock at every tick: two ticks in one second show the same entry.
         m_seed(static_cast<unsigned int>(m_clock()));

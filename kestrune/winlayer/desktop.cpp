@@ -18,6 +18,8 @@ DesktopStyleValues StyleValues(int style)
     switch (style) {
     case 0: return {L"0", L"1"};
     case 1: return {L"1", L"1"};
+    case 3: return {L"0", L"10"};  // fill
+    case 4: return {L"0", L"6"};   // fit
     default: return {L"0", L"2"};
     }
 }
@@ -49,7 +51,11 @@ DesktopWallpaper::Result DesktopWallpaper::Set(const std::wstring& path, int sty
     // Switched on at every change: the user may have switched Active Desktop off.
     COMPONENTSOPT components{sizeof(COMPONENTSOPT), TRUE, TRUE};
     m_activeDesktop->SetDesktopItemOptions(&components, 0);
-    const DWORD wpStyle = style == 0 ? WPSTYLE_CENTER : style == 1 ? WPSTYLE_TILE : WPSTYLE_STRETCH;
+    const DWORD wpStyle = style == 0   ? WPSTYLE_CENTER
+                        : style == 1   ? WPSTYLE_TILE
+                        : style == 3   ? WPSTYLE_CROPTOFIT
+                        : style == 4   ? WPSTYLE_KEEPASPECT
+                                       : WPSTYLE_STRETCH;
     WALLPAPEROPT options{sizeof(WALLPAPEROPT), wpStyle};
     m_activeDesktop->SetWallpaperOptions(&options, 0);
     Result r;

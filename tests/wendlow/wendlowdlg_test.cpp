@@ -4,6 +4,7 @@
 
 #include "kestrune/wallpaper/wallpaperbackend.h"
 #include "aboutdlg.h"
+#include "dialoglayout.h"
 #include "fake_window_services.h"
 #include "message_capture.h"
 #include "optiondlg.h"
@@ -613,6 +614,100 @@ TEST_F(MainWindow, EnterOnAFocusedButtonPressesIt)
     files->setFocus();
     QTest::keyClick(files, Qt::Key_Enter);
     EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(MainWindow, FillAndFitFollowTheDocumentedStyles)
+{
+    RegConfig* config = RegConfig::GetInstance();
+    config->m_iAutoSlide = 0;
+    config->m_iSetWallpaperType = 3;
+    Picture(QStringLiteral("a.bmp"));
+    CWendlowDlg dlg(Services());
+    auto* styles = Control<QComboBox>(dlg, CWendlowDlg::IDC_STYLE);
+    QStringList names;
+    for (int i = 0; i < styles->count(); ++i) names << styles->itemText(i);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("CENTER"), QStringLiteral("TILE"), QStringLiteral("STRETCH"), QStringLiteral("FILL"),
+                                  QStringLiteral("FIT")}));
+    EXPECT_EQ(styles->currentText(), QStringLiteral("FILL"));  // the stored choice shows
+    styles->setCurrentIndex(4);
+    EXPECT_EQ(config->m_iSetWallpaperType, 4);
+    Click(dlg, CWendlowDlg::IDC_ADD);
+    Click(dlg, CWendlowDlg::IDC_SETWALLPAPER);
+    ASSERT_EQ(m_calls.size(), 1);
+    EXPECT_EQ(m_calls[0].style, WallpaperStyle::Fit);
+    // A code past the known ones selects nothing, as before.
+    config->m_iSetWallpaperType = 5;
+    CWendlowDlg other(Services());
+    EXPECT_EQ(Control<QComboBox>(other, CWendlowDlg::IDC_STYLE)->currentIndex(), -1);
+}
+
+TEST_F(MainWindow, NoRepeatsBoxBesideRandom)
+{
+    RegConfig* config = RegConfig::GetInstance();
+    config->m_iAutoSlide = 0;
+    CWendlowDlg dlg(Services());
+    auto* random = Control<QCheckBox>(dlg, CWendlowDlg::IDC_RANDOM);
+    auto* noRepeats = Control<QCheckBox>(dlg, CWendlowDlg::IDC_NOREPEATS);
+    auto* play = Control<QPushButton>(dlg, CWendlowDlg::IDC_PLAY);
+    EXPECT_EQ(noRepeats->text(), QStringLiteral("No repeats"));
+    // On the row of "Random", in the free space before "Play", inside the group box.
+    const wendlow::DialogLayout dl(&dlg);
+    EXPECT_EQ(random->geometry(), dl.Pixels(219, 241, 42, 10));
+    EXPECT_EQ(play->geometry(), dl.Pixels(381, 241, 42, 14));
+    EXPECT_EQ(noRepeats->geometry().top(), random->geometry().top());
+    EXPECT_GT(noRepeats->geometry().left(), random->geometry().right());
+    EXPECT_LT(noRepeats->geometry().right(), play->geometry().left());
+    EXPECT_TRUE(dl.Pixels(203, 201, 265, 60).contains(noRepeats->geometry()));
+    // Off at first run, and only to be chosen with random order.
+    EXPECT_FALSE(noRepeats->isChecked());
+    EXPECT_FALSE(noRepeats->isEnabled());
+    random->click();
+    EXPECT_TRUE(noRepeats->isEnabled());
+    noRepeats->click();
+    EXPECT_EQ(config->m_iNoRepeatSlide, 1);
+    Click(dlg, CWendlowDlg::IDC_PLAY);
+    EXPECT_TRUE(SlideShowManager::GetInstance()->IsNoRepeats());
+    Click(dlg, CWendlowDlg::IDC_PLAY);
+    // Without random order the box has no say.
+    random->click();
+    EXPECT_FALSE(noRepeats->isEnabled());
+    EXPECT_EQ(config->m_iNoRepeatSlide, 1);
+    Click(dlg, CWendlowDlg::IDC_PLAY);
+    EXPECT_FALSE(SlideShowManager::GetInstance()->IsNoRepeats());
+    Click(dlg, CWendlowDlg::IDC_PLAY);
+    noRepeats->setEnabled(true);
+    noRepeats->click();
+    EXPECT_EQ(config->m_iNoRepeatSlide, 0);
+    // The stored choice shows at the next start.
+    config->m_iRandomSlide = 1;
+    config->m_iNoRepeatSlide = 1;
+    CWendlowDlg next(Services());
+    EXPECT_TRUE(Control<QCheckBox>(next, CWendlowDlg::IDC_NOREPEATS)->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(next, CWendlowDlg::IDC_NOREPEATS)->isEnabled());
+}
+
+// Without repeats the running pass follows the slide list; otherwise the snapshot
+// taken at Play stays.
+TEST_F(MainWindow, SlideListChangesReachOnlyAPassWithoutRepeats)
+{
+    RegConfig* config = RegConfig::GetInstance();
+    config->m_iAutoSlide = 0;
+    config->m_iRandomSlide = 1;
+    Picture(QStringLiteral("a.bmp"));
+    for (int noRepeats : {0, 1}) {
+        config->m_iNoRepeatSlide = noRepeats;
+        CWendlowDlg dlg(Services());
+        Click(dlg, CWendlowDlg::IDC_ADD);
+        Click(dlg, CWendlowDlg::IDC_PLAY);
+        ASSERT_EQ(SlideShowManager::GetInstance()->GetFileListCount(), 1);
+        SlideShowManager::GetInstance()->OnChangeWallpaper();  // a pass begins
+        WallPaperManager::GetInstance()->WaitForChange();
+        Click(dlg, CWendlowDlg::IDC_ADD);
+        Click(dlg, CWendlowDlg::IDC_ADD);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(SlideShowManager::GetInstance()->GetFileListCount(), noRepeats ? 3 : 1) << noRepeats;
+        Click(dlg, CWendlowDlg::IDC_PLAY);
+    }
 }
 
 TEST_F(MainWindow, HasAFixedSize)

@@ -23,7 +23,8 @@ TEST(DesktopStyle, ValuesPerStyleAndAnyOtherCodeIsStretch)
         std::wstring tile;
         std::wstring wallpaperStyle;
     } const cases[] = {
-        {0, L"0", L"1"}, {1, L"1", L"1"}, {2, L"0", L"2"}, {7, L"0", L"2"}, {-1, L"0", L"2"},
+        {0, L"0", L"1"}, {1, L"1", L"1"}, {2, L"0", L"2"}, {3, L"0", L"10"}, {4, L"0", L"6"},
+        {5, L"0", L"2"}, {7, L"0", L"2"}, {-1, L"0", L"2"},
     };
     for (const Case& c : cases) {
         const DesktopStyleValues v = StyleValues(c.style);

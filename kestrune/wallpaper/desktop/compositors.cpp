@@ -20,6 +20,8 @@ public:
         if (m_kind == DesktopKind::Hyprland) return Hyprpaper(path, style, error);
         const QString mode = style == WallpaperStyle::Center ? QStringLiteral("center")
                            : style == WallpaperStyle::Tile   ? QStringLiteral("tile")
+                           : style == WallpaperStyle::Fill   ? QStringLiteral("fill")
+                           : style == WallpaperStyle::Fit    ? QStringLiteral("fit")
                                                              : QStringLiteral("stretch");
         const QString plain = PlainPathFor(path, error);
         if (plain.isEmpty()) return false;
@@ -34,13 +36,14 @@ private:
     }
 
     // hyprpaper has no plain centre: "contain" shows the whole picture, which is the
-    // closest; tile and cover (its default, used for stretch) it has.
+    // closest; tile and cover (its default, used for stretch) it has. Fill is its cover,
+    // fit its contain.
     bool Hyprpaper(const QString& path, WallpaperStyle style, QString& error)
     {
         const QString plain = PlainPathFor(path, error);
         if (plain.isEmpty()) return false;
-        const QString prefix = style == WallpaperStyle::Center ? QStringLiteral("contain:")
-                             : style == WallpaperStyle::Tile   ? QStringLiteral("tile:")
+        const QString prefix = style == WallpaperStyle::Center || style == WallpaperStyle::Fit ? QStringLiteral("contain:")
+                             : style == WallpaperStyle::Tile                                  ? QStringLiteral("tile:")
                                                                : QString();
         const QList<QStringList> steps = {
             {QStringLiteral("hyprpaper"), QStringLiteral("preload"), plain},

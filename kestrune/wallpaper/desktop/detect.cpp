@@ -19,6 +19,8 @@ WallpaperStyle StyleFromCode(int code)
     switch (code) {
     case 0: return WallpaperStyle::Center;
     case 1: return WallpaperStyle::Tile;
+    case 3: return WallpaperStyle::Fill;
+    case 4: return WallpaperStyle::Fit;
     default: return WallpaperStyle::Stretch;
     }
 }

@@ -27,8 +27,11 @@ public:
 
     bool SetWallpaper(const QString& path, WallpaperStyle style, QString& error) override
     {
+        // The two file managers name fill differently: pcmanfm "crop", pcmanfm-qt "zoom".
         const QString mode = style == WallpaperStyle::Center ? QStringLiteral("center")
                            : style == WallpaperStyle::Tile   ? QStringLiteral("tile")
+                           : style == WallpaperStyle::Fit    ? QStringLiteral("fit")
+                           : style == WallpaperStyle::Fill   ? (m_kind == DesktopKind::Lxqt ? QStringLiteral("zoom") : QStringLiteral("crop"))
                                                              : QStringLiteral("stretch");
         if (m_kind == DesktopKind::Lxqt) return SetLxqtWallpaper(path, mode, error);
         return Run(QStringLiteral("pcmanfm"),

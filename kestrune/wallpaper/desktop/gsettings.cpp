@@ -33,6 +33,8 @@ public:
         // The three desktops share the option names.
         const QString options = style == WallpaperStyle::Center ? QStringLiteral("centered")
                               : style == WallpaperStyle::Tile   ? QStringLiteral("wallpaper")
+                              : style == WallpaperStyle::Fill   ? QStringLiteral("zoom")
+                              : style == WallpaperStyle::Fit    ? QStringLiteral("scaled")
                                                                 : QStringLiteral("stretched");
         if (!Set(QStringLiteral("picture-options"), GVariantStringLiteral(options), error)) return false;
         if (m_kind == DesktopKind::Mate) return Set(QStringLiteral("picture-filename"), GVariantStringLiteral(path), error);

@@ -21,8 +21,13 @@ public:
 
     bool SetWallpaper(const QString& path, WallpaperStyle style, QString& error) override
     {
-        // The image plugin's FillMode: 6 pad (centred), 3 tile, 0 stretch.
-        const int fillMode = style == WallpaperStyle::Center ? 6 : style == WallpaperStyle::Tile ? 3 : 0;
+        // The image plugin's FillMode: 6 pad (centred), 3 tile, 0 stretch, 2 preserve
+        // aspect by cropping (fill), 1 preserve aspect by fitting (fit).
+        const int fillMode = style == WallpaperStyle::Center ? 6
+                           : style == WallpaperStyle::Tile   ? 3
+                           : style == WallpaperStyle::Fill   ? 2
+                           : style == WallpaperStyle::Fit    ? 1
+                                                             : 0;
         const QString script = QStringLiteral(
             "var all = desktops();\n"
             "for (var i = 0; i < all.length; i++) {\n"

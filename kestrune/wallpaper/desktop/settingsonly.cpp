@@ -19,8 +19,12 @@ public:
     bool SetWallpaper(const QString& path, WallpaperStyle style, QString&) override
     {
         // Centre writes "1" as its style as well: tiling is what tells it from stretch.
+        // Fill and fit are the system's own "10" and "6".
         const char* tile = style == WallpaperStyle::Tile ? "1" : "0";
-        const char* wallpaperStyle = style == WallpaperStyle::Stretch ? "2" : "1";
+        const char* wallpaperStyle = style == WallpaperStyle::Stretch ? "2"
+                                   : style == WallpaperStyle::Fill    ? "10"
+                                   : style == WallpaperStyle::Fit     ? "6"
+                                                                      : "1";
         if (m_write) {
             m_write(QStringLiteral("TileWallpaper"), QString::fromLatin1(tile));
             m_write(QStringLiteral("WallpaperStyle"), QString::fromLatin1(wallpaperStyle));

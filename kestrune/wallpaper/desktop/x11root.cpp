@@ -1,5 +1,6 @@
 // Our own X11 root-window setter. The picture is decoded no larger than the screen
-// needs (a scaled decode for stretch, only the visible region for centre and tile),
+// needs (a scaled decode for stretch, fill and fit, only the visible region for centre,
+// tile and fill),
 // laid out per monitor in a pixmap the size of the root window, and made the root's background
 // and the _XROOTPMAP_ID / ESETROOT_PMAP_ID pixmap, which outlives this process.
 // The pixmap of the previous setter that followed the same convention is freed.
@@ -387,6 +388,10 @@ public:
             case WallpaperStyle::Stretch:
                 drawn = DrawStretched(pixmap, gc, sender, path, area, error);
                 break;
+            case WallpaperStyle::Fill:
+            case WallpaperStyle::Fit:
+                drawn = DrawKeepingShape(pixmap, gc, sender, path, info.size, area, style == WallpaperStyle::Fill, error);
+                break;
             case WallpaperStyle::Center:
                 drawn = DrawCentred(pixmap, gc, sender, path, info.size, area, error);
                 break;
@@ -451,12 +456,54 @@ private:
     static bool DrawStretched(xcb_pixmap_t pixmap, xcb_gcontext_t gc, ImageSender& sender, const QString& path,
                               const QRect& area, QString& error)
     {
-        const int sw = area.width();
-        const int sh = area.height();
-        const int x0 = area.x();
-        const int y0 = area.y();
+        return DrawScaled(pixmap, gc, sender, path, QRect(), area, error);
+    }
+
+    // Fill: the middle of the picture with the monitor's shape, scaled to cover it.
+    // Fit: the whole picture scaled to fit inside, centred, the black of the rest of the
+    // pixmap around it. Either way only what shows is decoded.
+    static bool DrawKeepingShape(xcb_pixmap_t pixmap, xcb_gcontext_t gc, ImageSender& sender, const QString& path,
+                                 QSize picture, const QRect& area, bool fill, QString& error)
+    {
+        if (picture.isEmpty()) {
+            error = QStringLiteral("%1: the picture has no size").arg(path);
+            return false;
+        }
+        const qint64 sw = area.width();
+        const qint64 sh = area.height();
+        const qint64 pw = picture.width();
+        const qint64 ph = picture.height();
+        // Relatively wider than the monitor: fill cuts its sides, fit leaves bands above and below.
+        const bool wider = pw * sh > ph * sw;
+        if (fill) {
+            QRect region(QPoint(0, 0), picture);
+            if (wider) {
+                const int w = int(std::clamp<qint64>((sw * ph + sh / 2) / sh, 1, pw));
+                region = QRect(int((pw - w) / 2), 0, w, int(ph));
+            } else {
+                const int h = int(std::clamp<qint64>((sh * pw + sw / 2) / sw, 1, ph));
+                region = QRect(0, int((ph - h) / 2), int(pw), h);
+            }
+            return DrawScaled(pixmap, gc, sender, path, region.size() == picture ? QRect() : region, area, error);
+        }
+        const int tw = wider ? int(sw) : int(std::clamp<qint64>((pw * sh + ph / 2) / ph, 1, sw));
+        const int th = wider ? int(std::clamp<qint64>((ph * sw + pw / 2) / pw, 1, sh)) : int(sh);
+        const QRect target(area.x() + (int(sw) - tw) / 2, area.y() + (int(sh) - th) / 2, tw, th);
+        return DrawScaled(pixmap, gc, sender, path, QRect(), target, error);
+    }
+
+    // The region of the picture (empty: all of it) scaled to the target's size, with a
+    // scaled decode, then a box reduction to the size or a smooth growth to it.
+    static bool DrawScaled(xcb_pixmap_t pixmap, xcb_gcontext_t gc, ImageSender& sender, const QString& path,
+                           const QRect& region, const QRect& target, QString& error)
+    {
+        const int sw = target.width();
+        const int sh = target.height();
+        const int x0 = target.x();
+        const int y0 = target.y();
         DecodeRequest request;
         request.atLeast = QSize(sw, sh);
+        request.region = region;
         DecodeResult decoded = DecodeImageFile(path, request);
         if (!decoded.ok()) {
             error = decoded.error;

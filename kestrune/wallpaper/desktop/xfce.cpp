@@ -25,9 +25,11 @@ public:
 
     bool SetWallpaper(const QString& path, WallpaperStyle style, QString& error) override
     {
-        // xfdesktop's image styles: 1 centred, 2 tiled, 3 stretched.
+        // xfdesktop's image styles: 1 centred, 2 tiled, 3 stretched, 4 scaled (fit), 5 zoomed (fill).
         const QString imageStyle = style == WallpaperStyle::Center ? QStringLiteral("1")
                                  : style == WallpaperStyle::Tile   ? QStringLiteral("2")
+                                 : style == WallpaperStyle::Fit    ? QStringLiteral("4")
+                                 : style == WallpaperStyle::Fill   ? QStringLiteral("5")
                                                                    : QStringLiteral("3");
         static const QRegularExpression lastImage(
             QStringLiteral("^/backdrop/screen[0-9]+/monitor[^/]+/workspace[0-9]+/last-image$"));

@@ -106,6 +106,36 @@ TEST_F(RegConfigTest, SaveDataRoundTripKeepsEveryValueUnchecked)
     EXPECT_EQ(CRegistry::GetRegDWORD(kRegKeySettings, QStringLiteral("NoSaveLayoutState"), 1), 0xffffffffu);
 }
 
+// "NoRepeatSlide" joins the eight only once the option was used; switched off again it
+// stays stored, as 0.
+TEST_F(RegConfigTest, NoRepeatsIsStoredOnceUsedAndReadBack)
+{
+    {
+        RegConfig config;
+        config.ReadData();
+        EXPECT_EQ(config.m_iNoRepeatSlide, 0);
+        config.SaveData();
+        EXPECT_EQ(CRegistry::GetRegDWORD(kRegKeySettings, QStringLiteral("NoRepeatSlide"), 9), 9u);
+        config.m_iNoRepeatSlide = 1;
+        config.SaveData();
+    }
+    {
+        RegConfig config;
+        config.ReadData();
+        EXPECT_EQ(config.m_iNoRepeatSlide, 1);
+        config.m_iNoRepeatSlide = 0;
+        config.SaveData();
+    }
+    RegConfig config;
+    config.m_iNoRepeatSlide = 5;
+    config.ReadData();
+    EXPECT_EQ(config.m_iNoRepeatSlide, 0);
+    EXPECT_EQ(CRegistry::GetRegDWORD(kRegKeySettings, QStringLiteral("NoRepeatSlide"), 9), 0u);
+    // The documented eight are untouched by it.
+    for (const Setting& s : kSettings) EXPECT_EQ(config.*s.field, s.firstRun) << s.name;
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
 TEST_F(RegConfigTest, SingletonPattern)
 {
     EXPECT_EQ(RegConfig::m_pInstance, nullptr);

@@ -87,7 +87,8 @@ TEST_F(GSettingsTest, EveryDesktopOfTheFamilyInEveryStyle)
         {DesktopKind::Mate, "org.mate.background", false, false},
     };
     const std::pair<WallpaperStyle, const char*> styles[] = {
-        {WallpaperStyle::Center, "centered"}, {WallpaperStyle::Tile, "wallpaper"}, {WallpaperStyle::Stretch, "stretched"}};
+        {WallpaperStyle::Center, "centered"}, {WallpaperStyle::Tile, "wallpaper"}, {WallpaperStyle::Stretch, "stretched"},
+        {WallpaperStyle::Fill, "zoom"},       {WallpaperStyle::Fit, "scaled"}};
     for (const Desktop& d : desktops) {
         const QString schema = QLatin1String(d.schema);
         auto backend = CreateBackend(d.kind, runner);

@@ -142,7 +142,8 @@ TEST_F(KdeTest, TheScriptSetsEveryDesktopAndThePathStaysInsideItsString)
                                         "    d.writeConfig(\"FillMode\", 0);\n"
                                         "}\n"));
 
-    const std::pair<WallpaperStyle, int> styles[] = {{WallpaperStyle::Center, 6}, {WallpaperStyle::Tile, 3}, {WallpaperStyle::Stretch, 0}};
+    const std::pair<WallpaperStyle, int> styles[] = {{WallpaperStyle::Center, 6}, {WallpaperStyle::Tile, 3}, {WallpaperStyle::Stretch, 0},
+                                                     {WallpaperStyle::Fill, 2},   {WallpaperStyle::Fit, 1}};
     for (const QString& text : kHostile) {
         const QString path = QStringLiteral("/pictures/") + QString(text).remove(QChar(0)) + QStringLiteral(".jpg");
         for (const auto& [style, fill] : styles) {

@@ -149,6 +149,15 @@ protected:
         EXPECT_NEAR(qGreen(p), expected.green(), tolerance) << what << " at " << x << "," << y;
         EXPECT_NEAR(qBlue(p), expected.blue(), tolerance) << what << " at " << x << "," << y;
     }
+    // Two 160 x 200 monitors side by side.
+    void splitIntoTwoMonitors()
+    {
+        for (const QStringList& monitor : {QStringList{QStringLiteral("LEFT-1"), QStringLiteral("160/1x200/1+0+0"), QStringLiteral("screen")},
+                                            QStringList{QStringLiteral("RIGHT-1"), QStringLiteral("160/1x200/1+160+0"), QStringLiteral("none")}}) {
+            ASSERT_TRUE(desktoptest::RunTool(QStringLiteral("xrandr"), QStringList{QStringLiteral("-d"), QString::fromLatin1(server.display()),
+                                                                                    QStringLiteral("--setmonitor")} + monitor));
+        }
+    }
     bool set(const QString& path, WallpaperStyle style)
     {
         QString error;
@@ -187,11 +196,7 @@ TEST_P(X11Test, CentreShowsThePictureInTheMiddleOnBlack)
 // start at each monitor's corner, never across the seam.
 TEST_P(X11Test, EachMonitorGetsItsOwnLayout)
 {
-    for (const QStringList& monitor : {QStringList{QStringLiteral("LEFT-1"), QStringLiteral("160/1x200/1+0+0"), QStringLiteral("screen")},
-                                        QStringList{QStringLiteral("RIGHT-1"), QStringLiteral("160/1x200/1+160+0"), QStringLiteral("none")}}) {
-        ASSERT_TRUE(desktoptest::RunTool(QStringLiteral("xrandr"), QStringList{QStringLiteral("-d"), QString::fromLatin1(server.display()),
-                                                                                QStringLiteral("--setmonitor")} + monitor));
-    }
+    ASSERT_NO_FATAL_FAILURE(splitIntoTwoMonitors());
     ASSERT_TRUE(set(small, WallpaperStyle::Center));
     QImage root = reader->root();
     // Placed at ((160 - 100) / 2, 70) in each.
@@ -347,6 +352,93 @@ TEST_P(X11Test, ThroughTheManagerStyleSevenIsStretchAndAMissingFileChangesNothin
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(reader->property("_XROOTPMAP_ID"), before);
     EXPECT_EQ(reader->root(), stretched);
+}
+
+// A wide picture, 200 x 50: yellow and cyan bands on the outside, quadrants split at
+// (100, 25) in the middle 80 columns.
+QImage BandedWide()
+{
+    QImage image = Quadrants(200, 50, 100, 25);
+    QPainter p(&image);
+    p.fillRect(0, 0, 60, 50, Qt::yellow);
+    p.fillRect(140, 0, 60, 50, Qt::cyan);
+    return image;
+}
+
+TEST_P(X11Test, FillCoversEachMonitorWithTheMiddleOfThePicture)
+{
+    // Each 160 x 200 monitor is relatively taller than the picture: its middle 40 x 50
+    // (columns 80 to 119) grows four times to cover it, the bands cut off.
+    ASSERT_NO_FATAL_FAILURE(splitIntoTwoMonitors());
+    const QString wide = desktoptest::WriteKitPicture(BandedWide(), home.home() + QStringLiteral("/wide"));
+    ASSERT_FALSE(wide.isEmpty());
+    ASSERT_TRUE(set(wide, WallpaperStyle::Fill));
+    QImage root = reader->root();
+    for (int x0 : {0, 160}) {
+        expectColour(root, x0 + 40, 50, Qt::red, "fill top left");
+        expectColour(root, x0 + 120, 50, Qt::green, "fill top right");
+        expectColour(root, x0 + 40, 150, Qt::blue, "fill bottom left");
+        expectColour(root, x0 + 120, 150, Qt::white, "fill bottom right");
+        // The edges: the picture reaches every side, no band and no black.
+        expectColour(root, x0 + 1, 1, Qt::red, "fill left top edge");
+        expectColour(root, x0 + 1, 198, Qt::blue, "fill left bottom edge");
+        expectColour(root, x0 + 158, 1, Qt::green, "fill right top edge");
+        expectColour(root, x0 + 158, 198, Qt::white, "fill right bottom edge");
+    }
+    // Relatively taller than the monitor: the middle rows are kept. 100 x 400 split at
+    // (50, 200): rows 137 to 261 grow 1.6 times, the split near the monitor's middle.
+    const QString tall = desktoptest::WriteKitPicture(Quadrants(100, 400, 50, 200), home.home() + QStringLiteral("/tall"));
+    ASSERT_FALSE(tall.isEmpty());
+    ASSERT_TRUE(set(tall, WallpaperStyle::Fill));
+    root = reader->root();
+    for (int x0 : {0, 160}) {
+        expectColour(root, x0 + 40, 40, Qt::red, "tall fill top left");
+        expectColour(root, x0 + 120, 40, Qt::green, "tall fill top right");
+        expectColour(root, x0 + 40, 160, Qt::blue, "tall fill bottom left");
+        expectColour(root, x0 + 120, 160, Qt::white, "tall fill bottom right");
+        expectColour(root, x0 + 1, 1, Qt::red, "tall fill corner");
+        expectColour(root, x0 + 158, 198, Qt::white, "tall fill corner");
+    }
+}
+
+TEST_P(X11Test, FitShowsTheWholePictureCentredOnTheBackground)
+{
+    // 200 x 50 fits a 160 x 200 monitor at 160 x 40, rows 80 to 119; black above and below.
+    ASSERT_NO_FATAL_FAILURE(splitIntoTwoMonitors());
+    const QString wide = desktoptest::WriteKitPicture(BandedWide(), home.home() + QStringLiteral("/wide"));
+    ASSERT_FALSE(wide.isEmpty());
+    ASSERT_TRUE(set(wide, WallpaperStyle::Fit));
+    QImage root = reader->root();
+    for (int x0 : {0, 160}) {
+        expectColour(root, x0 + 64, 88, Qt::red, "fit top left");
+        expectColour(root, x0 + 96, 88, Qt::green, "fit top right");
+        expectColour(root, x0 + 64, 112, Qt::blue, "fit bottom left");
+        expectColour(root, x0 + 96, 112, Qt::white, "fit bottom right");
+        // The whole width: both bands reach the monitor's sides.
+        expectColour(root, x0 + 1, 100, Qt::yellow, "fit left edge");
+        expectColour(root, x0 + 158, 100, Qt::cyan, "fit right edge");
+        expectColour(root, x0 + 80, 40, Qt::black, "border above");
+        expectColour(root, x0 + 80, 77, Qt::black, "border just above");
+        expectColour(root, x0 + 80, 122, Qt::black, "border just below");
+        expectColour(root, x0 + 80, 160, Qt::black, "border below");
+    }
+    // 100 x 400 fits at 50 x 200, columns 55 to 104; black beside it.
+    const QString tall = desktoptest::WriteKitPicture(Quadrants(100, 400, 50, 200), home.home() + QStringLiteral("/tall"));
+    ASSERT_FALSE(tall.isEmpty());
+    ASSERT_TRUE(set(tall, WallpaperStyle::Fit));
+    root = reader->root();
+    for (int x0 : {0, 160}) {
+        expectColour(root, x0 + 65, 50, Qt::red, "tall fit top left");
+        expectColour(root, x0 + 95, 50, Qt::green, "tall fit top right");
+        expectColour(root, x0 + 65, 150, Qt::blue, "tall fit bottom left");
+        expectColour(root, x0 + 95, 150, Qt::white, "tall fit bottom right");
+        expectColour(root, x0 + 60, 1, Qt::red, "tall fit top edge");
+        expectColour(root, x0 + 60, 198, Qt::blue, "tall fit bottom edge");
+        expectColour(root, x0 + 20, 100, Qt::black, "border left");
+        expectColour(root, x0 + 52, 100, Qt::black, "border just left");
+        expectColour(root, x0 + 107, 100, Qt::black, "border just right");
+        expectColour(root, x0 + 140, 100, Qt::black, "border right");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, X11Test, ::testing::Values(24, 16), [](const ::testing::TestParamInfo<int>& p) {

@@ -90,7 +90,8 @@ TEST_F(XfceTest, EveryExistingPictureOfEveryMonitorAndWorkspaceIsSet)
     ASSERT_TRUE(query({QStringLiteral("-p"), QStringLiteral("/backdrop/screen0/monitoreDP-1/workspace0/color-style"),
                        QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"), QStringLiteral("0")}));
     const std::pair<WallpaperStyle, const char*> styles[] = {
-        {WallpaperStyle::Center, "1"}, {WallpaperStyle::Tile, "2"}, {WallpaperStyle::Stretch, "3"}};
+        {WallpaperStyle::Center, "1"}, {WallpaperStyle::Tile, "2"}, {WallpaperStyle::Stretch, "3"},
+        {WallpaperStyle::Fill, "5"},   {WallpaperStyle::Fit, "4"}};
     auto backend = CreateXfceBackend(runner, [] { return std::optional<DisplayFacts>(); });
     for (const auto& [style, code] : styles) {
         const QString path = QStringLiteral("/p/-%1 $HOME;x.png").arg(QLatin1String(code));

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <random>
 #include <future>
 
 namespace {
@@ -274,6 +276,188 @@ TEST(SlideShowThreads, TicksWhileAChangeRunsAreSkipped)
     EXPECT_EQ(calls->load(), 2);
     EXPECT_EQ(s.GetCurrentIndex(), 0);
     WallPaperManager::StaticDestroy();
+}
+
+// ---- random order without repeats ----
+
+class NoRepeatsTest : public SlideShowTest {
+protected:
+    void SetUp() override
+    {
+        SlideShowTest::SetUp();
+        for (const char* name : {"D.jpg", "E.jpg"}) {
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            ASSERT_TRUE(image.save(dir.filePath(QLatin1String(name)), "JPEG"));
+            five << dir.filePath(QLatin1String(name));
+        }
+        five = list + five;
+    }
+    // The injected generator: a seeded Mersenne twister, 15 bits a draw as the C library's.
+    void UseGenerator(SlideShowManager& s, unsigned int seed)
+    {
+        auto engine = std::make_shared<std::mt19937>(seed);
+        s.SetRandomSource([] { return std::time_t(42); }, [](unsigned int) {}, [engine] { return int((*engine)() & 0x7fff); });
+    }
+    static QString Name(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+    QStringList NamesOf(const QStringList& paths) const
+    {
+        QStringList out;
+        for (const QString& p : paths) out << Name(p);
+        return out;
+    }
+    static QStringList Sorted(QStringList l)
+    {
+        l.sort();
+        return l;
+    }
+    QStringList five;
+};
+
+TEST_F(NoRepeatsTest, EachPassShowsEveryEntryOnceAndNeverTheLastOneTwiceInARow)
+{
+    // Many generators, so that some pass would open with the entry the one before
+    // ended with if nothing prevented it (one in n for a plain shuffle).
+    for (const QStringList* l : {&list, &five}) {
+        const int n = int(l->size());
+        for (unsigned int seed = 1; seed <= 60; ++seed) {
+            log->clear();
+            SlideShowManager s;
+            UseGenerator(s, seed);
+            s.OnStartTimer(l, true, 3, true);
+            EXPECT_TRUE(s.IsNoRepeats());
+            tick(s, 3 * n);
+            const QStringList seen = shown();
+            ASSERT_EQ(seen.size(), 3 * n);
+            for (int pass = 0; pass < 3; ++pass) {
+                EXPECT_EQ(Sorted(seen.mid(pass * n, n)), Sorted(NamesOf(*l))) << "seed " << seed << " pass " << pass;
+            }
+            for (int i = 1; i < seen.size(); ++i) EXPECT_NE(seen[i], seen[i - 1]) << "seed " << seed << " tick " << i;
+            for (const auto& r : *log) EXPECT_EQ(r.style, WallpaperStyle::Fill);
+            // The index names the entry just shown, as in the documented random mode.
+            EXPECT_EQ(Name(l->at(s.GetCurrentIndex())), seen.back());
+        }
+    }
+}
+
+TEST_F(NoRepeatsTest, TheShuffleUsesTheInjectedGeneratorSeededOncePerPass)
+{
+    SlideShowManager s;
+    QList<unsigned int> seeds;
+    int draws = 0;
+    s.SetRandomSource([] { return std::time_t(77); }, [&](unsigned int seed) { seeds << seed; }, [&] {
+        ++draws;
+        return 0;
+    });
+    s.OnStartTimer(&five, true, 0, true);
+    tick(s, 5);
+    // Draws of 0 swap every place with the first: B C D E A.
+    EXPECT_EQ(shown(), Names({"B.jpg", "C.jpg", "D.jpg", "E.jpg", "A.jpg"}));
+    EXPECT_EQ(seeds, QList<unsigned int>{77});
+    EXPECT_EQ(draws, 4);
+}
+
+TEST_F(NoRepeatsTest, OneEntryIsShownAtEveryTick)
+{
+    SlideShowManager s;
+    UseGenerator(s, 3);
+    const QStringList one{list[1]};
+    s.OnStartTimer(&one, true, 0, true);
+    tick(s, 3);
+    EXPECT_EQ(shown(), Names({"B.jpg", "B.jpg", "B.jpg"}));
+}
+
+TEST_F(NoRepeatsTest, AddedEntriesComeLaterInThePassAndRemovedOnesNoMore)
+{
+    for (unsigned int seed = 1; seed <= 20; ++seed) {
+        log->clear();
+        SlideShowManager s;
+        UseGenerator(s, seed);
+        s.OnStartTimer(&list, true, 0, true);
+        tick(s, 1);
+        // Two added during the pass: they come before it ends, with the two left of it.
+        QStringList grown = list;
+        grown << five[3] << five[4];
+        s.UpdateFileList(&grown);
+        EXPECT_EQ(s.GetFileListCount(), 5);
+        ASSERT_EQ(s.GetPassRemaining().size(), 4) << seed;
+        tick(s, 4);
+        EXPECT_EQ(Sorted(shown()), Sorted(NamesOf(five))) << seed;
+        // A new pass over the five.
+        tick(s, 1);
+        const QString first = shown().back();
+        // The one coming next and the one just shown leave the list: the pass goes on
+        // over the other three, each once.
+        const QString next = s.GetPassRemaining().first();
+        QStringList shrunk = five;
+        shrunk.removeAll(next);
+        shrunk.removeAll(dir.filePath(first));
+        s.UpdateFileList(&shrunk);
+        ASSERT_EQ(s.GetPassRemaining().size(), 3) << seed;
+        tick(s, 3);
+        const QStringList rest = shown().mid(6);
+        EXPECT_EQ(Sorted(rest), Sorted(NamesOf(shrunk))) << seed;
+        EXPECT_FALSE(rest.contains(Name(next)));
+    }
+}
+
+TEST_F(NoRepeatsTest, AnEntryMovedOrReAddedAfterItWasShownIsNotShownAgainInThePass)
+{
+    SlideShowManager s;
+    UseGenerator(s, 5);
+    s.OnStartTimer(&five, true, 0, true);
+    tick(s, 2);
+    const QStringList before = s.GetPassRemaining();
+    // The list reordered: the pass stays as it was.
+    QStringList reordered = five;
+    std::reverse(reordered.begin(), reordered.end());
+    s.UpdateFileList(&reordered);
+    EXPECT_EQ(s.GetPassRemaining(), before);
+    // A second copy of a shown entry is a new entry: it comes once more in this pass.
+    const QString shownPath = dir.filePath(shown().first());
+    QStringList twice = reordered;
+    twice << shownPath;
+    s.UpdateFileList(&twice);
+    EXPECT_EQ(s.GetPassRemaining().size(), before.size() + 1);
+    EXPECT_EQ(s.GetPassRemaining().count(shownPath), 1);
+    // Emptied: nothing more to show; refilled: a new pass over the new list.
+    const QStringList none;
+    s.UpdateFileList(&none);
+    EXPECT_TRUE(s.GetPassRemaining().isEmpty());
+    log->clear();
+    tick(s, 1);
+    EXPECT_TRUE(log->isEmpty());
+    s.UpdateFileList(&list);
+    tick(s, 3);
+    EXPECT_EQ(Sorted(shown()), Names({"A.jpg", "B.jpg", "C.jpg"}));
+}
+
+TEST_F(NoRepeatsTest, OptionOffKeepsTheDocumentedSequenceAndSnapshot)
+{
+    // Random without the option: reseeded at every tick, repeats allowed, as documented.
+    SlideShowManager s;
+    std::time_t now = 1000;
+    QList<unsigned int> seeds;
+    s.SetRandomSource([&] { return now; }, [&](unsigned int seed) { seeds << seed; }, [&] { return int(seeds.back() % 7); });
+    s.OnStartTimer(&list, true, 7, false);
+    EXPECT_FALSE(s.IsNoRepeats());
+    Tick(s);
+    now = 1001;
+    Tick(s);
+    EXPECT_EQ(shown(), Names({"A.jpg", "A.jpg"}));
+    // The window's changes do not reach the snapshot.
+    const QStringList other{five[4]};
+    s.UpdateFileList(&other);
+    EXPECT_EQ(s.GetFileList(), list);
+    // The option without random order: plain order.
+    log->clear();
+    s.OnStartTimer(&list, false, 0, true);
+    tick(s, 4);
+    EXPECT_EQ(shown(), Names({"A.jpg", "B.jpg", "C.jpg", "A.jpg"}));
+    // The documented three-argument start switches the option off.
+    s.OnStartTimer(&list, true, 0, true);
+    s.OnStartTimer(&list, true, 0);
+    EXPECT_FALSE(s.IsNoRepeats());
 }
 
 } // namespace

@@ -212,12 +212,13 @@ TEST_F(ManagerTest, ARelativePathIsMadeAbsolute)
     EXPECT_EQ((*log)[0].path, QFileInfo(home.home() + QStringLiteral("/rel.png")).absoluteFilePath());
 }
 
-TEST_F(ManagerTest, StyleCodesOutsideZeroAndOneAreStretch)
+TEST_F(ManagerTest, UnknownStyleCodesAreStretch)
 {
     const QString file = Touch(home.home() + QStringLiteral("/p.png"));
-    const std::pair<int, WallpaperStyle> cases[] = {{0, WallpaperStyle::Center}, {1, WallpaperStyle::Tile},
-                                                    {2, WallpaperStyle::Stretch}, {7, WallpaperStyle::Stretch},
-                                                    {-1, WallpaperStyle::Stretch}};
+    const std::pair<int, WallpaperStyle> cases[] = {{0, WallpaperStyle::Center},  {1, WallpaperStyle::Tile},
+                                                    {2, WallpaperStyle::Stretch}, {3, WallpaperStyle::Fill},
+                                                    {4, WallpaperStyle::Fit},     {5, WallpaperStyle::Stretch},
+                                                    {7, WallpaperStyle::Stretch}, {-1, WallpaperStyle::Stretch}};
     for (const auto& [code, style] : cases) {
         log->clear();
         WallPaperManager::GetInstance()->SetWallPaper(file, code);
@@ -256,7 +257,8 @@ TEST(SettingsOnlyRoute, WritesTheDesktopStringsAndThePath)
         const char* tile;
         const char* wallpaperStyle;
     };
-    for (const Case& c : {Case{0, "0", "1"}, Case{1, "1", "1"}, Case{2, "0", "2"}, Case{7, "0", "2"}}) {
+    for (const Case& c : {Case{0, "0", "1"}, Case{1, "1", "1"}, Case{2, "0", "2"}, Case{3, "0", "10"}, Case{4, "0", "6"},
+                          Case{5, "0", "2"}, Case{7, "0", "2"}}) {
         manager.SetWallPaper(file, c.style);
         EXPECT_EQ(CRegistry::GetRegString(kRegKeyDesktop, QStringLiteral("TileWallpaper"), {}), QLatin1String(c.tile)) << c.style;
         EXPECT_EQ(CRegistry::GetRegString(kRegKeyDesktop, QStringLiteral("WallpaperStyle"), {}), QLatin1String(c.wallpaperStyle));
@@ -273,25 +275,37 @@ TEST(ToolDesktops, ArgumentListsForEveryStyle)
 {
     testsupport::PrivateHome home;
     const QString plain = Touch(home.home() + QStringLiteral("/pic.jpg"));
-    const char* const modes[] = {"center", "tile", "stretch"};
-    const WallpaperStyle styles[] = {WallpaperStyle::Center, WallpaperStyle::Tile, WallpaperStyle::Stretch};
-    for (int i = 0; i < 3; ++i) {
-        const QString mode = QLatin1String(modes[i]);
+    // Each tool's own name for the style: pcmanfm-qt, pcmanfm, swaymsg, hyprpaper's prefix.
+    struct Style {
+        WallpaperStyle style;
+        const char* lxqt;
+        const char* lxde;
+        const char* sway;
+        const char* hypr;
+    };
+    const Style styles[] = {
+        {WallpaperStyle::Center, "center", "center", "center", "contain:"},
+        {WallpaperStyle::Tile, "tile", "tile", "tile", "tile:"},
+        {WallpaperStyle::Stretch, "stretch", "stretch", "stretch", ""},
+        {WallpaperStyle::Fill, "zoom", "crop", "fill", ""},
+        {WallpaperStyle::Fit, "fit", "fit", "fit", "contain:"},
+    };
+    for (const Style& s : styles) {
         auto runner = std::make_shared<FakeRunner>();
         runner->setHandler([](const FakeRunner::Call& call) {
             return FakeRunner::Success(call.arguments == QStringList{QStringLiteral("--version")} ? "pcmanfm-qt 1.4.0\n" : "ok\n");
         });
         QString error;
-        ASSERT_TRUE(CreateFileManagerBackend(DesktopKind::Lxqt, runner)->SetWallpaper(plain, styles[i], error));
-        ASSERT_TRUE(CreateFileManagerBackend(DesktopKind::Lxde, runner)->SetWallpaper(plain, styles[i], error));
-        ASSERT_TRUE(CreateCompositorBackend(DesktopKind::Sway, runner)->SetWallpaper(plain, styles[i], error));
-        ASSERT_TRUE(CreateCompositorBackend(DesktopKind::Hyprland, runner)->SetWallpaper(plain, styles[i], error)) << error.toStdString();
-        const QString hyprPrefix = i == 0 ? QStringLiteral("contain:") : i == 1 ? QStringLiteral("tile:") : QString();
+        ASSERT_TRUE(CreateFileManagerBackend(DesktopKind::Lxqt, runner)->SetWallpaper(plain, s.style, error));
+        ASSERT_TRUE(CreateFileManagerBackend(DesktopKind::Lxde, runner)->SetWallpaper(plain, s.style, error));
+        ASSERT_TRUE(CreateCompositorBackend(DesktopKind::Sway, runner)->SetWallpaper(plain, s.style, error));
+        ASSERT_TRUE(CreateCompositorBackend(DesktopKind::Hyprland, runner)->SetWallpaper(plain, s.style, error)) << error.toStdString();
+        const QString hyprPrefix = QLatin1String(s.hypr);
         const QList<FakeRunner::Call> expected = {
             {QStringLiteral("pcmanfm-qt"), {QStringLiteral("--version")}},
-            {QStringLiteral("pcmanfm-qt"), {QStringLiteral("--set-wallpaper"), plain, QStringLiteral("--wallpaper-mode"), mode}},
-            {QStringLiteral("pcmanfm"), {QStringLiteral("--set-wallpaper=") + plain, QStringLiteral("--wallpaper-mode=") + mode}},
-            {QStringLiteral("swaymsg"), {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"), plain, mode}},
+            {QStringLiteral("pcmanfm-qt"), {QStringLiteral("--set-wallpaper"), plain, QStringLiteral("--wallpaper-mode"), QLatin1String(s.lxqt)}},
+            {QStringLiteral("pcmanfm"), {QStringLiteral("--set-wallpaper=") + plain, QStringLiteral("--wallpaper-mode=") + QLatin1String(s.lxde)}},
+            {QStringLiteral("swaymsg"), {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"), plain, QLatin1String(s.sway)}},
             {QStringLiteral("hyprctl"), {QStringLiteral("hyprpaper"), QStringLiteral("preload"), plain}},
             {QStringLiteral("hyprctl"), {QStringLiteral("hyprpaper"), QStringLiteral("wallpaper"), QStringLiteral(",") + hyprPrefix + plain}},
             {QStringLiteral("hyprctl"), {QStringLiteral("hyprpaper"), QStringLiteral("unload"), QStringLiteral("unused")}},
@@ -299,7 +313,7 @@ TEST(ToolDesktops, ArgumentListsForEveryStyle)
         ASSERT_EQ(runner->calls().size(), expected.size());
         for (qsizetype k = 0; k < expected.size(); ++k) {
             EXPECT_EQ(runner->calls()[k].program, expected[k].program);
-            EXPECT_EQ(runner->calls()[k].arguments, expected[k].arguments) << mode.toStdString();
+            EXPECT_EQ(runner->calls()[k].arguments, expected[k].arguments) << s.sway;
         }
     }
 }

@@ -38,7 +38,11 @@ public:
     int m_iSlideFreq = 10;
     int m_iRandomSlide = 0;
     int m_iSetWallpaperType = 0;
+    // Random order without repeats ("NoRepeatSlide"): a shuffled pass through the whole
+    // list before any picture comes again.
+    int m_iNoRepeatSlide = 0;
 
 private:
     std::unique_ptr<kestrune::platform::LogonEntry> m_pLogonEntry;
+    bool m_bNoRepeatStored = false;  // "NoRepeatSlide" is in the store, so it is saved too
 };

@@ -1,6 +1,7 @@
 // The slideshow sequencer: at Play it copies the window's slide list, then at every
-// tick of the window's timer it hands the next entry (in order with wrap-around, or
-// drawn at random) to the wallpaper setter. It owns no timer.
+// tick of the window's timer it hands the next entry (in order with wrap-around, drawn
+// at random, or in random order without repeats: a shuffled pass through the whole list
+// before any entry comes again) to the wallpaper setter. It owns no timer.
 #pragma once
 
 #include "kestrune/kestrune_global.h"
@@ -25,8 +26,15 @@ public:
     // Replaces the snapshot with a copy of the list (null: nothing changes) and sets
     // the index and the style to 0.
     void FillFileList(const QStringList* list);
-    // A new snapshot, then index 0 and the random flag and style as given.
+    // A new snapshot, then index 0 and the random flag and style as given; no repeats off.
     void OnStartTimer(const QStringList* list, bool random, int style);
+    // The same; with random and noRepeats on, each tick takes the next entry of a
+    // shuffled pass through the list, and a new pass never starts with the entry shown last.
+    void OnStartTimer(const QStringList* list, bool random, int style, bool noRepeats);
+    // The window's list changed while playing without repeats: the snapshot becomes the
+    // new list and the running pass keeps going over it (added entries come later in
+    // it, removed ones no more). Otherwise the documented snapshot stays (null: nothing changes).
+    void UpdateFileList(const QStringList* list);
     // Back to the first entry; the snapshot, random flag and style stay.
     void OnEndTimer();
     // One tick: starts setting the next entry as the wallpaper off this thread; a tick
@@ -38,6 +46,9 @@ public:
     bool IsRandom() const { return m_bRandom; }
     int GetCurrentIndex() const { return m_iCurrentIndex; }
     int GetStyle() const { return m_iStyle; }
+    bool IsNoRepeats() const { return m_bNoRepeats; }
+    // The entries still to come in the running pass without repeats, next first.
+    const QStringList& GetPassRemaining() const { return m_pass; }
 
     // Seams of the random mode; by default the calendar clock and the C library's
     // srand and rand.
@@ -47,10 +58,19 @@ public:
     void SetRandomSource(Clock clock, Seeder seed, Drawer draw);
 
 private:
+    // A draw below bound (bound > 0) from the drawer; two draws for bounds past 32768,
+    // since the C library may give no more than 15 bits.
+    int DrawBelow(int bound);
+    void StartPass();
+
+private:
     QStringList m_arrFileList;
     bool m_bRandom = false;
     int m_iCurrentIndex = 0;
     int m_iStyle = 0;
+    bool m_bNoRepeats = false;
+    QStringList m_pass;     // no repeats: the rest of the running pass, next first
+    QString m_lastShown;    // no repeats: what the last tick showed, kept across passes
     Clock m_clock;
     Seeder m_seed;
     Drawer m_draw;

@@ -9,9 +9,10 @@
 
 namespace kestrune::desktop {
 
-// Stored style codes: 0 centre, 1 tile, 2 stretch.
-enum class WallpaperStyle { Center = 0, Tile = 1, Stretch = 2 };
-// 0 centre, 1 tile, any other code stretch.
+// Stored style codes: 0 centre, 1 tile, 2 stretch, 3 fill (scaled to cover the screen,
+// the middle kept), 4 fit (scaled to fit, the desktop's background colour around).
+enum class WallpaperStyle { Center = 0, Tile = 1, Stretch = 2, Fill = 3, Fit = 4 };
+// 0 centre, 1 tile, 3 fill, 4 fit, any other code stretch.
 KESTRUNE_EXPORT WallpaperStyle StyleFromCode(int code);
 
 class KESTRUNE_EXPORT WallpaperBackend {
