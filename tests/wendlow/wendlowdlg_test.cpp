@@ -697,6 +697,7 @@ TEST_F(MainWindow, SlideListChangesReachOnlyAPassWithoutRepeats)
     for (int noRepeats : {0, 1}) {
         config->m_iNoRepeatSlide = noRepeats;
         CWendlowDlg dlg(Services());
+        Click(dlg, CWendlowDlg::IDC_REMOVEALL);  // the working list of the round before
         Click(dlg, CWendlowDlg::IDC_ADD);
         Click(dlg, CWendlowDlg::IDC_PLAY);
         ASSERT_EQ(SlideShowManager::GetInstance()->GetFileListCount(), 1);
