@@ -438,6 +438,8 @@ TEST_F(CommandTest, SetsThroughTheManagerWithTheStyle)
         {{file}, WallpaperStyle::Center, file},
         {{file, QStringLiteral("--style"), QStringLiteral("tile")}, WallpaperStyle::Tile, file},
         {{QStringLiteral("--style=stretch"), file}, WallpaperStyle::Stretch, file},
+        {{QStringLiteral("--style=fill"), file}, WallpaperStyle::Fill, file},
+        {{file, QStringLiteral("--style"), QStringLiteral("fit")}, WallpaperStyle::Fit, file},
         {{QStringLiteral("--style"), QStringLiteral("centre"), QStringLiteral("--"), dashed}, WallpaperStyle::Center, dashed},
     };
     for (const Case& c : cases) {
