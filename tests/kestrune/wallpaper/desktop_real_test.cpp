@@ -205,6 +205,38 @@ TEST_P(RealDesktopTest, TheComponentShowsThePicture)
     EXPECT_TRUE(ScreenShows(160, 120, qRgb(220, 20, 30), &last)) << "middle shows " << std::hex << last;
 }
 
+// Fill and fit reach each desktop as its own placement. A wide picture: blue and yellow
+// bands outside, red in the middle. Filled, the 4:3 screen shows only the red middle;
+// fitted, the whole width shows in a band across the middle, the desktop's colour above.
+TEST_P(RealDesktopTest, FillAndFitKeepThePicturesShape)
+{
+    const DesktopKind kind = *DesktopKindFromName(QLatin1String(GetParam().name));
+    ASSERT_TRUE(StartComponent(kind)) << "the component's desktop window did not appear";
+    QImage wide(256, 48, QImage::Format_RGB32);
+    wide.fill(qRgb(220, 20, 30));
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            wide.setPixel(x, y, qRgb(20, 40, 220));
+            wide.setPixel(255 - x, y, qRgb(230, 220, 20));
+        }
+    }
+    const QString picture = desktoptest::WriteKitPicture(wide, home.home() + QStringLiteral("/wide picture"));
+    ASSERT_FALSE(picture.isEmpty());
+    auto backend = CreateBackend(kind, std::make_shared<kestrune::platform::QProcessRunner>());
+    QString error;
+    QRgb last = 0;
+    ASSERT_TRUE(backend->SetWallpaper(picture, WallpaperStyle::Fit, error)) << error.toStdString();
+    EXPECT_TRUE(ScreenShows(5, 120, qRgb(20, 40, 220), &last)) << "fit: left edge shows " << std::hex << last;
+    EXPECT_TRUE(ScreenShows(314, 120, qRgb(230, 220, 20), &last)) << "fit: right edge shows " << std::hex << last;
+    EXPECT_TRUE(ScreenShows(160, 120, qRgb(220, 20, 30), &last)) << "fit: middle shows " << std::hex << last;
+    const std::optional<QRgb> above = ScreenPixel(x.display(), 160, 20);
+    ASSERT_TRUE(above.has_value());
+    EXPECT_FALSE(Near(*above, qRgb(220, 20, 30))) << "fit: the picture reaches the top";
+    ASSERT_TRUE(backend->SetWallpaper(picture, WallpaperStyle::Fill, error)) << error.toStdString();
+    EXPECT_TRUE(ScreenShows(5, 200, qRgb(220, 20, 30), &last)) << "fill: left edge shows " << std::hex << last;
+    EXPECT_TRUE(ScreenShows(314, 5, qRgb(220, 20, 30), &last)) << "fill: right edge shows " << std::hex << last;
+}
+
 // pcmanfm-qt 1.2.1 shows a new placement but saves the one it started with, and a
 // placement equal to that one is never shown again: started on centre, then tile, then
 // centre must show centre, and the profile must read back (and start the next login
