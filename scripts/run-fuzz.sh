@@ -45,7 +45,9 @@ done
 run_one() {
   local stem=$1
   local log=$build/fuzz/logs/$stem.log
-  if "$bin/fuzz_$stem" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  local dict=()
+  case $stem in scene|template|frm|frame) dict=(-dict="$root/fuzz/xml.dict") ;; esac
+  if "$bin/fuzz_$stem" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "${dict[@]}" \
        -artifact_prefix="$build/fuzz/findings/$stem-" "$build/fuzz/corpus/$stem" "$build/fuzz/seeds/$stem" \
        >"$log" 2>&1; then
     echo "fuzz_$stem: $(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$') runs," \
@@ -56,5 +58,5 @@ run_one() {
   fi
 }
 export -f run_one
-export build bin seconds
+export build bin seconds root
 printf '%s\n' "$@" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {}
