@@ -57,6 +57,8 @@ run_one() {
     return 1
   fi
 }
+# The tests' suppressions: leaks inside system libraries only, each named there.
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export -f run_one
 export build bin seconds root
 printf '%s\n' "$@" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {}
