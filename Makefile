@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 JOBS ?= 2
 
-.PHONY: all deps build test windows windows-test tsan run bench fuzz package clean
+.PHONY: all deps build test windows windows-test tsan run bench fuzz fuzz-long package clean
 
 all: build
 
@@ -43,9 +43,19 @@ bench: deps
 	@cmake --build --preset release -j $(JOBS)
 	@bash bench/run.sh build/release
 
+# The fuzz targets (clang + libFuzzer), each run briefly (fuzz) or for ten minutes
+# (fuzz-long), JOBS side by side; not part of `test`. See scripts/run-fuzz.sh.
+FUZZ_SECONDS ?= 20
+
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
+	@FUZZ_JOBS=$(JOBS) bash scripts/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)
+
+fuzz-long: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@FUZZ_JOBS=$(JOBS) bash scripts/run-fuzz.sh build/fuzz 600
 
 # A Debian package of the release build (build/release/wendlow_<version>_<arch>.deb);
 # packaging/check-package.sh installs, runs and removes it as a user would.

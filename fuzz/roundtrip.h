@@ -1,7 +1,8 @@
 // What every reader's fuzz target shares: the input is bounded, only inputs the reader
-// claims go on, they decode under a small pixel budget (hostile headers must be refused
-// before anything is allocated), and what decodes is written back and must read again
-// to the pixels the format keeps.
+// claims go on, they decode at the production pixel limit (a header that claims more
+// must be refused before anything is allocated; one that claims less must not cost more
+// than it claims), and what decodes is written back and must read again to the pixels
+// the format keeps.
 #pragma once
 
 #include "imagekit/codec.h"
@@ -50,7 +51,7 @@ struct Target {
     kestrune::ImageType type;
     const char* extension;                   // also the hint of formats without a signature
     std::size_t maxInput = 256 * 1024;
-    qint64 maxPixels = 4 * 1024 * 1024;
+    qint64 maxPixels = 0;                    // 0: the production limit, PixelLimit()
     qint64 maxWrittenPixels = 0;             // larger decodes are not written back; 0: all are
     SameImages same = Exact;
     kestrune::EncodeOptions options;
@@ -83,11 +84,6 @@ inline int RoundTrip(const Target& t, QByteArrayView bytes)
     if (t.maxWrittenPixels > 0 && qint64(r.image.width()) * r.image.height() > t.maxWrittenPixels) return 0;
     CheckWrittenBack(r.image, t.type, request, t.options, t.same);
     return 0;
-}
-
-inline QByteArrayView View(const std::uint8_t* data, std::size_t size)
-{
-    return QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
 } // namespace fuzzing

@@ -119,4 +119,17 @@ TEST(Heif, CorruptAndHostileInputsFail)
     EXPECT_FALSE(DecodeImageData(heic, small).ok());
 }
 
+// Found by the fuzzer: coded data the AV1 decoder refuses outright. The decode fails
+// with the reason, and everything of ours is released (the AV1 decoder's own leak of
+// the refused data is the library's; tests/lsan.supp names that library).
+TEST(Heif, AvifWhoseCodedDataTheDecoderRefusesFails)
+{
+    const QByteArray avif = Fixture("avif_av1_data_refused_by_decoder.avif");
+    ASSERT_FALSE(avif.isEmpty());
+    EXPECT_EQ(DetectImageType(avif), ImageType::Heif);
+    const DecodeResult r = DecodeImageData(avif, {}, QStringLiteral("bad.avif"));
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("bad.avif: HEIF: "))) << r.error.toStdString();
+}
+
 } // namespace
