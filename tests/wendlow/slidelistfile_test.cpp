@@ -1,6 +1,8 @@
 // Slide list files: round trips, files from Windows, and damaged files.
 #include "slidelistfile.h"
 
+#include "file_size_limit.h"
+
 #include "kestrune/base/utility.h"
 
 #include <QtCore/QDir>
@@ -9,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -103,15 +103,12 @@ TEST(SlideListFile, FailuresLeaveEverythingAlone)
     // write fails and the saved list stays whole, instead of a cut list replacing it.
     const QByteArray saved = [&] { QFile f(path); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }();
     const QStringList longer(40, QStringLiteral("/pictures/holiday/a-rather-long-name.jpg"));
-    struct rlimit limits {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limits), 0);
-    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = limits;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = WriteSlideListFile(path, longer);
-    ::setrlimit(RLIMIT_FSIZE, &limits);
-    std::signal(SIGXFSZ, handler);
+    bool written = true;
+    {
+        testsupport::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.ok());
+        written = WriteSlideListFile(path, longer);
+    }
     EXPECT_FALSE(written);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

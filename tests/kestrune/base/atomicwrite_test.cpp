@@ -1,8 +1,8 @@
 // The writers that replace a file through a save file, when the write fails after the
 // bytes were handed over (the last of them still buffered): each must answer false and
-// leave the old file whole. A file size limit makes the failure; the test runs as any
-// user, root included, which a read-only folder would not stop.
+// leave the old file whole. A file size limit makes the failure.
 #include "base/fileops.h"
+#include "file_size_limit.h"
 #include "kestrune/base/ini.h"
 #include "kestrune/imagekit/imagekit.h"
 
@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -23,31 +21,6 @@ QByteArray ReadAll(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
-
-// Files may grow to `bytes` while it lives; writing past that fails (EFBIG) instead of
-// killing the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_ok = ::getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = m_saved;
-        small.rlim_cur = bytes;
-        m_ok = m_ok && ::setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    struct rlimit m_saved {};
-    void (*m_handler)(int) = nullptr;
-    bool m_ok = false;
-};
 
 TEST(AtomicWrite, AWriteThatFailsInTheLastFlushKeepsTheOldFile)
 {
@@ -93,7 +66,7 @@ TEST(AtomicWrite, AWriteThatFailsInTheLastFlushKeepsTheOldFile)
 
         bool written = true;
         {
-            FileSizeLimit limit(64);
+            testsupport::FileSizeLimit limit(64);
             ASSERT_TRUE(limit.ok());
             written = c.write(path);
         }

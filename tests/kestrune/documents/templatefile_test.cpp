@@ -3,6 +3,7 @@
 // files with kinds to skip, the failures, and the atomic save.
 #include "../scene/render_fixture.h"
 
+#include "file_size_limit.h"
 #include "message_capture.h"
 
 #include "kestrune/documents/xmlloader.h"
@@ -12,8 +13,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -315,17 +314,14 @@ TEST_F(TemplateFileTest, SavingIsAtomicAndAFailedSaveKeepsTheOldFile)
         SCOPED_TRACE(name);
         ASSERT_TRUE(save(&graph, path));
         const QByteArray before = ReadAll(path);
-        struct rlimit saved {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = 64;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         testsupport::MessageCapture boxes;
         graph.GetSceneObject(0)->SetBoundingBox(SRect(1, 1, 99, 99));
-        const bool written = save(&graph, path);
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
+        bool written = true;
+        {
+            testsupport::FileSizeLimit limit(64);
+            ASSERT_TRUE(limit.ok());
+            written = save(&graph, path);
+        }
         EXPECT_FALSE(written);
         EXPECT_EQ(ReadAll(path), before);
         ASSERT_EQ(boxes.boxes().size(), 1);
