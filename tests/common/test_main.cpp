@@ -1,6 +1,7 @@
 // Test main: a private process environment, then the Qt application object on the
 // offscreen platform (QApplication for widget suites, QGuiApplication otherwise).
 #include "private_environment.h"
+#include "sanitizer_defaults.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,31 @@ using TestApplication = QApplication;
 using TestApplication = QGuiApplication;
 #endif
 
-// Leaks inside system libraries, built in: ctest hands the tests only the first of
-// the variables in WENDLOW_TEST_ENV (gtest_discover_tests splits the list), so
-// tests/lsan.supp does not reach them. libheif 1.15's AV1 plugin does not release
-// the data dav1d refuses (tests/fixtures/avif_av1_data_refused_by_decoder.avif).
+// The sanitizers' settings for every test program, built in rather than passed in the
+// environment (ctest hands a test only the first variable of a list). A variable set by
+// hand still adds to or overrides them. The suppressions are tests/lsan.supp and
+// tests/tsan.supp (leaks and races inside system libraries).
 #if defined(__linux__)
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+#define WENDLOW_SANITIZER_DEFAULT extern "C" __attribute__((visibility("default"), used)) const char*
+WENDLOW_SANITIZER_DEFAULT __asan_default_options()
 {
-    return "leak:libfontconfig.so\nleak:libdav1d.so\n";
+    return "detect_leaks=1:abort_on_error=0:strict_string_checks=1";
+}
+WENDLOW_SANITIZER_DEFAULT __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+WENDLOW_SANITIZER_DEFAULT __tsan_default_options()
+{
+    return "halt_on_error=1:second_deadlock_stack=1";
+}
+WENDLOW_SANITIZER_DEFAULT __lsan_default_suppressions()
+{
+    return testsupport::kLeakSuppressions;
+}
+WENDLOW_SANITIZER_DEFAULT __tsan_default_suppressions()
+{
+    return testsupport::kThreadSuppressions;
 }
 #endif
 
