@@ -1,6 +1,7 @@
 // The writers that replace a file through a save file, when the write fails after the
 // bytes were handed over (the last of them still buffered): each must answer false and
 // leave the old file whole. A file size limit makes the failure.
+#include "file_bytes.h"
 #include "base/fileops.h"
 #include "file_size_limit.h"
 #include "kestrune/base/ini.h"
@@ -16,11 +17,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
+using testsupport::ReadAll;
 
 TEST(AtomicWrite, AWriteThatFailsInTheLastFlushKeepsTheOldFile)
 {

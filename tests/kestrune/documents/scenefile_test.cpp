@@ -3,6 +3,7 @@
 // tests/fixtures/scenefile with what each must give, and the mends: a failed open
 // keeps the open scene, the path is an argument of the message, numbers in the C
 // locale, no external entity read, atomic saves, the modified flag and the history.
+#include "file_bytes.h"
 #include "../scene/render_fixture.h"
 
 #include "message_capture.h"
@@ -25,17 +26,8 @@ using namespace rendertest;
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using testsupport::ReadAll;
+using testsupport::WriteAll;
 
 QString SceneFixture(const char* name)
 {

@@ -1,6 +1,7 @@
 // The template file: the round trip of photo slots and text boxes (what comes back and
 // what does not: pictures, angles, clipart, opacity below whole percents), hand-written
 // files with kinds to skip, the failures, and the atomic save.
+#include "file_bytes.h"
 #include "../scene/render_fixture.h"
 
 #include "file_size_limit.h"
@@ -20,17 +21,8 @@ using namespace rendertest;
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using testsupport::ReadAll;
+using testsupport::WriteAll;
 
 class TemplateFileTest : public RenderFixture {
 protected:

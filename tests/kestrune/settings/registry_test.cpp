@@ -1,6 +1,7 @@
 // The settings store: the hive file format, CRegistry over it in a private home,
 // the error box for real failures only, damaged files kept aside, and several
 // processes writing the same hive at once.
+#include "file_bytes.h"
 #include "kestrune/settings/registry.h"
 
 #include "settings/hivestore.h"
@@ -20,16 +21,12 @@
 
 namespace {
 
+using testsupport::ReadAll;
+
 using kestrune::platform::Hive;
 using kestrune::platform::HiveFileStore;
 using kestrune::platform::RegValue;
 using kestrune::platform::SystemError;
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool WriteAll(const QString& path, const QByteArray& data)
 {
