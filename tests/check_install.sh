@@ -32,8 +32,11 @@ check() {
     [ -x "$root/bin/$link" ] || fail "bin/$link does not resolve"
   done
   [ -f "$root/share/applications/Wendlow.desktop" ] || fail "no launcher"
-  out=$(grep '^Exec=' "$root/share/applications/Wendlow.desktop")
+  out=$(grep -m1 '^Exec=' "$root/share/applications/Wendlow.desktop")
   [ "$out" = "Exec=\"$prefix/lib/wendlow/Wendlow\"" ] || fail "the launcher's $out does not name $prefix/lib/wendlow/Wendlow"
+  # The launcher's actions step the running copy's slideshow.
+  grep -qxF "Exec=\"$prefix/lib/wendlow/Wendlow\" --next" "$root/share/applications/Wendlow.desktop" || fail "no Next Wallpaper action"
+  grep -qxF "Exec=\"$prefix/lib/wendlow/Wendlow\" --previous" "$root/share/applications/Wendlow.desktop" || fail "no Previous Wallpaper action"
   [ -f "$root/share/icons/hicolor/256x256/apps/wendlow.png" ] || fail "no icon"
   # The installed tool runs from its folder and finds its modules there.
   "$root/bin/kestrune" --help | grep -q "usage: kestrune" || fail "kestrune --help"

@@ -88,14 +88,21 @@ void SingleInstance::OnNewConnection()
             if (line == kActivate) {
                 emit activationRequested();
                 socket->write(kAnswer);
-                socket->flush();
+            } else {
+                socket->write(m_handler && m_handler(line) ? kAnswer : kRefused);
             }
+            socket->flush();
             socket->disconnectFromServer();
         });
     }
 }
 
 bool SingleInstance::ActivateRunningCopy(int timeoutMs) const
+{
+    return SendRequest(kActivate, timeoutMs) == QByteArray(kAnswer);
+}
+
+std::optional<QByteArray> SingleInstance::SendRequest(const char* request, int timeoutMs) const
 {
     QElapsedTimer clock;
     clock.start();
@@ -104,16 +111,17 @@ bool SingleInstance::ActivateRunningCopy(int timeoutMs) const
         QLocalSocket socket;
         socket.connectToServer(m_key);
         if (socket.waitForConnected(std::max<qint64>(1, timeoutMs - clock.elapsed()))) {
-            socket.write(kActivate);
+            socket.write(request);
             socket.flush();
             while (!socket.canReadLine() && clock.elapsed() < timeoutMs) {
                 if (!socket.waitForReadyRead(int(std::max<qint64>(1, timeoutMs - clock.elapsed())))) break;
             }
-            return socket.canReadLine() && socket.readLine(64) == kAnswer;
+            if (!socket.canReadLine()) return std::nullopt;
+            return socket.readLine(64);
         }
         QThread::msleep(50);
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace wendlow

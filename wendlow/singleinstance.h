@@ -8,7 +8,9 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 
@@ -25,6 +27,12 @@ public:
     bool TryBecomePrimary();
     // From a second copy: asks the running copy to come forward; true when it answered.
     bool ActivateRunningCopy(int timeoutMs = 3000) const;
+    // From a second copy: sends one request line; the running copy's answer line, or
+    // nothing when no copy answered in time.
+    std::optional<QByteArray> SendRequest(const char* request, int timeoutMs = 3000) const;
+    // The running copy's handler of the requests beyond activation (kNext, kPrevious):
+    // true when it was carried out. Requests without a handler are refused.
+    void SetRequestHandler(std::function<bool(const QByteArray&)> handler) { m_handler = std::move(handler); }
 
     QString ServerName() const { return m_key; }
     static QString DefaultKey();
@@ -32,6 +40,11 @@ public:
     // The request a second copy sends, and the running copy's answer.
     static constexpr const char* kActivate = "activate\n";
     static constexpr const char* kAnswer = "1\n";
+    // Step the slideshow (a desktop shortcut may be bound to `wendlow --next`).
+    static constexpr const char* kNext = "next\n";
+    static constexpr const char* kPrevious = "previous\n";
+    // The answer to a request that could not be carried out or is unknown.
+    static constexpr const char* kRefused = "0\n";
 
 signals:
     // The running copy handles this (rescan, restore, come to the front).
@@ -41,6 +54,7 @@ private:
     void OnNewConnection();
 
     QString m_key;
+    std::function<bool(const QByteArray&)> m_handler;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };

@@ -16,6 +16,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QSessionManager>
 
+#include <cstdio>
+
 #ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <signal.h>
@@ -89,9 +91,32 @@ public:
 
 } // namespace
 
+QByteArray CWendlowApp::RequestFromArguments(const QStringList& arguments)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--next")) return wendlow::SingleInstance::kNext;
+        if (argument == QLatin1String("--previous")) return wendlow::SingleInstance::kPrevious;
+    }
+    return {};
+}
+
 int CWendlowApp::Run(const Options& options)
 {
     wendlow::SingleInstance instance(options.instanceKey);
+    if (!options.request.isEmpty()) {
+        // Only a running copy can step its slideshow; this start never becomes one.
+        const std::optional<QByteArray> answer = instance.SendRequest(options.request.constData(), 3000);
+        if (!answer) {
+            std::fprintf(stderr, "Wendlow is not running.\n");
+            return 1;
+        }
+        if (*answer != wendlow::SingleInstance::kAnswer) {
+            std::fprintf(stderr, options.request == wendlow::SingleInstance::kPrevious ? "There is no previous wallpaper.\n"
+                                                                                       : "There is no wallpaper to show.\n");
+            return 1;
+        }
+        return 0;
+    }
     if (!instance.TryBecomePrimary()) {
         // Another copy runs for this user: call it forward and end quietly.
         instance.ActivateRunningCopy(3000);
@@ -109,6 +134,11 @@ int CWendlowApp::Run(const Options& options)
         // The window object outlives the services; its window is gone when they go.
         CWendlowDlg dlg(options.services ? options.services() : nullptr);
         QObject::connect(&instance, &wendlow::SingleInstance::activationRequested, &dlg, &CWendlowDlg::OnActivateInstance);
+        instance.SetRequestHandler([&dlg](const QByteArray& request) {
+            if (request == wendlow::SingleInstance::kNext) return dlg.NextWallpaper();
+            if (request == wendlow::SingleInstance::kPrevious) return dlg.PreviousWallpaper();
+            return false;
+        });
         QEventLoop loop;
         QObject::connect(&dlg, &QDialog::finished, &loop, &QEventLoop::quit);
         // Asked to end: the same way out as the tray's exit.
@@ -126,6 +156,7 @@ int CWendlowApp::Run(const Options& options)
         QObject::disconnect(commit);
         dlg.hide();
 
+        instance.SetRequestHandler({});
         SlideShowManager::StaticDestroy();
         WallPaperManager::StaticDestroy();
         PhotoTemplateProcessor::StaticDestroy();

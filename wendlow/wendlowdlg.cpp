@@ -41,6 +41,10 @@ const QStringList kStyleNames{QStringLiteral("CENTER"), QStringLiteral("TILE"), 
                               QStringLiteral("FIT")};
 // How long the window takes to shrink into the tray and grow back.
 constexpr int kAnimationMs = 180;
+// A Next or Previous asked while a change runs waits for it, at most as long as a
+// desktop tool may take (15 s), checking every 100 ms.
+constexpr int kStepRetryMs = 100;
+constexpr int kStepTries = 150;
 
 template <typename T>
 T* Named(T* widget, int id)
@@ -102,6 +106,9 @@ CWendlowDlg::CWendlowDlg(std::unique_ptr<wendlow::WindowServices> services, QWid
     CreateControls();
     m_timer.setSingleShot(false);
     connect(&m_timer, &QTimer::timeout, this, &CWendlowDlg::OnTimer);
+    m_stepRetry.setSingleShot(true);
+    m_stepRetry.setInterval(kStepRetryMs);
+    connect(&m_stepRetry, &QTimer::timeout, this, &CWendlowDlg::RetryStep);
     InitDialog();
 }
 
@@ -256,6 +263,18 @@ void CWendlowDlg::StartSlideShow()
 void CWendlowDlg::CreateTray()
 {
     m_trayMenu = new QMenu(this);
+    // A group of their own above the classic items.
+    QAction* next = m_trayMenu->addAction(QStringLiteral("&Next Wallpaper"));
+    next->setData(int(ID_NEXT));
+    QAction* previous = m_trayMenu->addAction(QStringLiteral("&Previous Wallpaper"));
+    previous->setData(int(ID_PREVIOUS));
+    m_trayMenu->addSeparator();
+    connect(next, &QAction::triggered, this, [this] { NextWallpaper(); });
+    connect(previous, &QAction::triggered, this, [this] { PreviousWallpaper(); });
+    connect(m_trayMenu, &QMenu::aboutToShow, this, [this, next, previous] {
+        next->setEnabled(m_slideList->count() > 0 || SlideShowManager::GetInstance()->GetFileListCount() > 0);
+        previous->setEnabled(SlideShowManager::GetInstance()->HasPrevious());
+    });
     QAction* configure = m_trayMenu->addAction(QStringLiteral("&Configure Wendlow"));
     configure->setData(int(ID_CONFIGURE));
     QAction* about = m_trayMenu->addAction(QStringLiteral("&About Wendlow"));
@@ -514,6 +533,60 @@ void CWendlowDlg::OnTimer()
     SlideShowManager::GetInstance()->OnChangeWallpaper();
 }
 
+void CWendlowDlg::PrepareSequencer()
+{
+    // A playing slideshow has its snapshot; a stopped one takes the list as it stands,
+    // and keeps its place while the list and the choices stay the same.
+    if (m_bPlaying) return;
+    SlideShowManager* sequencer = SlideShowManager::GetInstance();
+    const QStringList slides = Texts(m_slideList);
+    const bool random = m_random->isChecked();
+    const bool noRepeats = random && m_noRepeats->isChecked();
+    if (sequencer->GetFileList() != slides || sequencer->IsRandom() != random || sequencer->IsNoRepeats() != noRepeats ||
+        sequencer->GetStyle() != m_styleList->currentIndex())
+        sequencer->OnStartTimer(&slides, random, m_styleList->currentIndex(), noRepeats);
+}
+
+bool CWendlowDlg::NextWallpaper()
+{
+    PrepareSequencer();
+    if (SlideShowManager::GetInstance()->GetFileListCount() == 0) return false;
+    return RunStep(ID_NEXT);
+}
+
+bool CWendlowDlg::PreviousWallpaper()
+{
+    if (!SlideShowManager::GetInstance()->HasPrevious()) return false;
+    return RunStep(ID_PREVIOUS);
+}
+
+bool CWendlowDlg::RunStep(Command command)
+{
+    m_stepRetry.stop();
+    m_pendingStep = command;
+    m_stepTries = 0;
+    // The period counts from the user's change, so the next tick does not follow at once.
+    if (m_bPlaying) m_timer.start();
+    RetryStep();
+    return true;
+}
+
+void CWendlowDlg::RetryStep()
+{
+    SlideShowManager* sequencer = SlideShowManager::GetInstance();
+    if (!WallPaperManager::GetInstance()->IsChanging()) {
+        if (m_pendingStep == ID_NEXT) {
+            sequencer->OnNextWallpaper();
+        } else {
+            sequencer->OnPreviousWallpaper();
+        }
+        return;
+    }
+    // A change still runs (a slow desktop): try again shortly, for as long as the
+    // desktop's tools may take, then give the request up.
+    if (++m_stepTries <= kStepTries) m_stepRetry.start();
+}
+
 void CWendlowDlg::AnimateGeometry(const QRect& from, const QRect& to)
 {
     if (!isVisible() || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
@@ -577,6 +650,7 @@ int CWendlowDlg::OnActivateInstance()
 void CWendlowDlg::ExitProgram()
 {
     m_timer.stop();
+    m_stepRetry.stop();
     if (m_tray) m_tray->hide();
     done(QDialog::Accepted);
 }

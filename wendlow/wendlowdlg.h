@@ -53,7 +53,7 @@ public:
         IDC_NOREPEATS = 1023,
     };
     // Tray menu commands.
-    enum Command { ID_CONFIGURE = 32772, ID_ABOUT = 32773, ID_EXIT = 32774 };
+    enum Command { ID_CONFIGURE = 32772, ID_ABOUT = 32773, ID_EXIT = 32774, ID_NEXT = 32775, ID_PREVIOUS = 32776 };
 
     // Without services the window uses the desktop's own dialogs and tray.
     explicit CWendlowDlg(std::unique_ptr<wendlow::WindowServices> services = {}, QWidget* parent = nullptr);
@@ -71,11 +71,18 @@ public:
     int OnActivateInstance();
     // Ends the program's window (the tray menu's exit); the caller saves the settings.
     void ExitProgram();
+    // The tray's "Next Wallpaper" and "Previous Wallpaper" (and the same requests of a
+    // second start): the change starts now, or as soon as the one still running ends;
+    // a playing slideshow's period counts again from here. False when there is nothing
+    // to show (an empty slide list; nothing shown before).
+    bool NextWallpaper();
+    bool PreviousWallpaper();
 
     QString Folder() const { return m_strFolder; }
     void SetFolder(const QString& folder);
     bool IsPlaying() const { return m_bPlaying; }
     int TimerPeriodMs() const { return m_timer.interval(); }
+    int TimerRemainingMs() const { return m_timer.remainingTime(); }
     // Hidden into the tray, or minimized where there is no tray.
     bool IsInTray() const { return m_bInTray; }
     bool HasTray() const { return m_bTray; }
@@ -116,6 +123,10 @@ private:
     void OnSaveList();
     void OnOK();
     void OnTimer();
+    // Hands the window's slide list and choices to the sequencer unless it holds them already.
+    void PrepareSequencer();
+    bool RunStep(Command command);
+    void RetryStep();
     void AnimateGeometry(const QRect& from, const QRect& to);
 
     QLineEdit* m_folderBox = nullptr;
@@ -141,4 +152,8 @@ private:
     bool m_bSlidesChanged = false;  // a change of the slide list waits to reach a pass without repeats
     SRect m_savedRect;
     QTimer m_timer;
+    // A Next or Previous that waits for the running change to end.
+    Command m_pendingStep = ID_NEXT;
+    int m_stepTries = 0;
+    QTimer m_stepRetry;
 };

@@ -3,6 +3,7 @@
 
 #include "kestrune/wallpaper/wallpapermanager.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 
 #include <algorithm>
@@ -63,6 +64,7 @@ void SlideShowManager::OnStartTimer(const QStringList* list, bool random, int st
     m_iStyle = style;
     m_bNoRepeats = noRepeats;
     m_pass.clear();
+    m_forward.clear();  // the way forward belonged to the old list; what was shown stays
 }
 
 void SlideShowManager::UpdateFileList(const QStringList* list)
@@ -136,29 +138,90 @@ void SlideShowManager::OnEndTimer()
     m_iCurrentIndex = 0;
 }
 
-void SlideShowManager::OnChangeWallpaper()
+QString SlideShowManager::TakeNext()
 {
-    if (m_arrFileList.isEmpty()) return;
-    // The last change still runs (a slow or hung desktop): this tick is skipped,
-    // and the entry it would have shown comes at the next one.
-    if (WallPaperManager::GetInstance()->IsChanging()) return;
     const int n = GetFileListCount();
-    if (m_iCurrentIndex >= n) return;
+    if (n == 0 || m_iCurrentIndex >= n) return {};
     if (m_bRandom && m_bNoRepeats) {
         if (m_pass.isEmpty()) StartPass();
         m_lastShown = m_pass.takeFirst();
         m_iCurrentIndex = int(m_arrFileList.indexOf(m_lastShown));
-        WallPaperManager::GetInstance()->StartWallPaperChange(m_lastShown, m_iStyle);
-        return;
+        return m_lastShown;
     }
     if (m_bRandom) {
         // Reseeded from the clock at every tick: two ticks in one second show the same entry.
         m_seed(static_cast<unsigned int>(m_clock()));
         const int r = m_draw();
         m_iCurrentIndex = int(static_cast<unsigned int>(r) % static_cast<unsigned int>(n));
-        WallPaperManager::GetInstance()->StartWallPaperChange(m_arrFileList.at(m_iCurrentIndex), m_iStyle);
+        return m_arrFileList.at(m_iCurrentIndex);
+    }
+    const QString path = m_arrFileList.at(m_iCurrentIndex);
+    if (++m_iCurrentIndex >= n) m_iCurrentIndex = 0;
+    return path;
+}
+
+bool SlideShowManager::Show(const QString& path)
+{
+    if (!WallPaperManager::GetInstance()->StartWallPaperChange(path, m_iStyle)) return false;
+    if (m_history.isEmpty() || m_history.last() != path) m_history.append(path);
+    while (m_history.size() > kHistory) m_history.removeFirst();
+    return true;
+}
+
+void SlideShowManager::OnChangeWallpaper()
+{
+    if (m_arrFileList.isEmpty()) return;
+    // The last change still runs (a slow or hung desktop): this tick is skipped,
+    // and the entry it would have shown comes at the next one.
+    if (WallPaperManager::GetInstance()->IsChanging()) return;
+    // After a step back, the way forward is retraced first.
+    if (!m_forward.isEmpty()) {
+        if (Show(m_forward.last())) m_forward.removeLast();
         return;
     }
-    WallPaperManager::GetInstance()->StartWallPaperChange(m_arrFileList.at(m_iCurrentIndex), m_iStyle);
-    if (++m_iCurrentIndex >= GetFileListCount()) m_iCurrentIndex = 0;
+    const QString path = TakeNext();
+    if (!path.isEmpty()) Show(path);
+}
+
+bool SlideShowManager::OnNextWallpaper()
+{
+    if (WallPaperManager::GetInstance()->IsChanging()) return false;
+    if (!m_forward.isEmpty()) {
+        if (!Show(m_forward.last())) return false;
+        m_forward.removeLast();
+        return true;
+    }
+    const QString path = TakeNext();
+    return !path.isEmpty() && Show(path);
+}
+
+namespace {
+
+bool StillThere(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
+} // namespace
+
+bool SlideShowManager::HasPrevious() const
+{
+    for (int i = int(m_history.size()) - 2; i >= 0; --i) {
+        if (StillThere(m_history.at(i))) return true;
+    }
+    return false;
+}
+
+bool SlideShowManager::OnPreviousWallpaper()
+{
+    if (WallPaperManager::GetInstance()->IsChanging()) return false;
+    int back = int(m_history.size()) - 2;
+    while (back >= 0 && !StillThere(m_history.at(back))) --back;
+    if (back < 0) return false;
+    const QString current = m_history.last();
+    const QString target = m_history.at(back);
+    if (!WallPaperManager::GetInstance()->StartWallPaperChange(target, m_iStyle)) return false;
+    m_forward.append(current);
+    m_history.resize(back + 1);  // the gone files between are forgotten
+    return true;
 }

@@ -71,47 +71,71 @@ int Nearest(QRgb c, const QList<QColor>& colours)
     return -1;
 }
 
+// A program folder of its own: the program, its libraries, three one-colour
+// pictures in its Wallpaper folder and the working slide list naming them.
+class ProgramFolder {
+public:
+    ProgramFolder()
+    {
+        const QString bin = QStringLiteral(WENDLOW_PROGRAM_DIR);
+        for (const QString& name : QDir(bin).entryList({QStringLiteral("Wendlow"), QStringLiteral("lib*.so*")}, QDir::Files))
+            m_ok = QFile::copy(bin + u'/' + name, m_dir.filePath(name)) && m_ok;
+        QFile::setPermissions(Program(), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+        QDir(m_dir.path()).mkpath(QStringLiteral("Wallpaper"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("Slidelist"));
+        QStringList list;
+        for (int i = 0; i < colours.size(); ++i) {
+            QImage img(64, 48, QImage::Format_RGB32);
+            img.fill(colours[i]);
+            const QString path = m_dir.filePath(QStringLiteral("Wallpaper/%1.jpg").arg(i));
+            m_ok = kestrune::EncodeImageFile(img, path) && m_ok;
+            list << path;
+        }
+        m_ok = wendlow::WriteSlideListFile(m_dir.filePath(QStringLiteral("Slidelist/tmp.lsl")), list) && m_ok;
+    }
+    bool ok() const { return m_ok && m_dir.isValid(); }
+    QString Program() const { return m_dir.filePath(QStringLiteral("Wendlow")); }
+    // Runs the program on the display with the X11 root-window route.
+    void Start(QProcess& process, const PrivateDisplay& display, const QStringList& arguments = {}) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("WENDLOW_DESKTOP"), QStringLiteral("x11"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        process.setProcessEnvironment(env);
+        process.start(Program(), arguments);
+    }
+
+    const QList<QColor> colours{QColor(220, 30, 30), QColor(30, 200, 40), QColor(30, 40, 220)};
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = true;
+};
+
+void WriteSettings(int seconds)
+{
+    RegConfig config;  // same private home as the child
+    config.ReadData();
+    config.m_iSlideFreq = seconds;
+    config.m_iAutoSlide = 1;
+    config.m_iSetWallpaperType = 2;
+    config.SaveData();
+}
+
 TEST(EndToEnd, PlaysTheSlideListOnTheRootWindow)
 {
     PrivateDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     testsupport::PrivateHome home;
-
-    // A program folder of its own: the program, its libraries, pictures and list.
-    QTemporaryDir program;
-    const QString bin = QStringLiteral(WENDLOW_PROGRAM_DIR);
-    for (const QString& name : QDir(bin).entryList({QStringLiteral("Wendlow"), QStringLiteral("lib*.so*")}, QDir::Files))
-        ASSERT_TRUE(QFile::copy(bin + u'/' + name, program.filePath(name))) << name.toStdString();
-    QFile::setPermissions(program.filePath(QStringLiteral("Wendlow")), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
-    QDir(program.path()).mkpath(QStringLiteral("Wallpaper"));
-    QDir(program.path()).mkpath(QStringLiteral("Slidelist"));
-    const QList<QColor> colours{QColor(220, 30, 30), QColor(30, 200, 40), QColor(30, 40, 220)};
-    QStringList list;
-    for (int i = 0; i < 3; ++i) {
-        QImage img(64, 48, QImage::Format_RGB32);
-        img.fill(colours[i]);
-        const QString path = program.filePath(QStringLiteral("Wallpaper/%1.jpg").arg(i));
-        ASSERT_TRUE(kestrune::EncodeImageFile(img, path));
-        list << path;
-    }
-    ASSERT_TRUE(wendlow::WriteSlideListFile(program.filePath(QStringLiteral("Slidelist/tmp.lsl")), list));
-    {
-        RegConfig config;  // same private home as the child
-        config.ReadData();
-        config.m_iSlideFreq = 1;
-        config.m_iAutoSlide = 1;
-        config.m_iSetWallpaperType = 2;
-        config.SaveData();
-    }
+    ProgramFolder program;
+    ASSERT_TRUE(program.ok());
+    WriteSettings(1);
+    const QList<QColor>& colours = program.colours;
 
     QProcess wendlow;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("WENDLOW_DESKTOP"), QStringLiteral("x11"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    wendlow.setProcessEnvironment(env);
-    wendlow.start(program.filePath(QStringLiteral("Wendlow")), {});
+    program.Start(wendlow, display);
     ASSERT_TRUE(wendlow.waitForStarted());
 
     // Watch a corner the window does not cover.
@@ -129,6 +153,56 @@ TEST(EndToEnd, PlaysTheSlideListOnTheRootWindow)
     ASSERT_GE(seen.size(), 3) << "colours seen: " << seen.size() << ", root now " << std::hex << last << "; program said: "
                               << wendlow.readAllStandardError().left(2000).toStdString();
     EXPECT_EQ(seen.mid(0, 3), (QList<int>{0, 1, 2}));
+}
+
+// A second start with --next or --previous steps the running copy's slideshow (a
+// desktop shortcut's way) and ends with the outcome; the period is a minute, so
+// every change seen comes from a request.
+TEST(EndToEnd, SecondStartStepsTheRunningCopy)
+{
+    PrivateDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    testsupport::PrivateHome home;
+    ProgramFolder program;
+    ASSERT_TRUE(program.ok());
+    WriteSettings(60);
+
+    auto request = [&](const char* option, QByteArray* error = nullptr) {
+        QProcess second;
+        program.Start(second, display, {QString::fromLatin1(option)});
+        EXPECT_TRUE(second.waitForFinished(15000));
+        if (error) *error = second.readAllStandardError();
+        return second.exitCode();
+    };
+    QByteArray error;
+    EXPECT_EQ(request("--next", &error), 1);
+    EXPECT_TRUE(error.contains("Wendlow is not running.")) << error.toStdString();
+
+    QProcess wendlow;
+    program.Start(wendlow, display);
+    ASSERT_TRUE(wendlow.waitForStarted());
+    auto rootShows = [&](int colour) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            if (Nearest(display.RootPixel(2, 2), program.colours) == colour) return true;
+            QThread::msleep(50);
+        }
+        return false;
+    };
+    EXPECT_EQ(request("--previous", &error), 1);  // nothing shown yet
+    EXPECT_TRUE(error.contains("There is no previous wallpaper.")) << error.toStdString();
+    EXPECT_EQ(request("--next"), 0);
+    EXPECT_TRUE(rootShows(0));
+    EXPECT_EQ(request("--next"), 0);
+    EXPECT_TRUE(rootShows(1));
+    EXPECT_EQ(request("--previous"), 0);
+    EXPECT_TRUE(rootShows(0));
+    EXPECT_EQ(request("--next"), 0);
+    EXPECT_TRUE(rootShows(1));
+    EXPECT_EQ(wendlow.state(), QProcess::Running);
+    wendlow.terminate();
+    EXPECT_TRUE(wendlow.waitForFinished(15000));
 }
 
 } // namespace

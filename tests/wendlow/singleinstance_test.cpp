@@ -54,6 +54,29 @@ TEST(SingleInstance, SecondStartCallsTheFirstForward)
     EXPECT_EQ(first.exitCode(), 0);
 }
 
+// Requests beyond activation reach the running copy's handler, which answers for
+// each; one it does not carry out, or one it does not know, is refused.
+TEST(SingleInstance, RequestsAreAnsweredByTheRunningCopy)
+{
+    const QString key = UniqueKey();
+    auto send = [&key](const char* request) {
+        QProcess second;
+        second.start(QStringLiteral(SINGLE_INSTANCE_PROBE), {key, QStringLiteral("0"), QString::fromLatin1(request)});
+        EXPECT_TRUE(second.waitForFinished(15000));
+        return second.readAllStandardOutput();
+    };
+    EXPECT_EQ(send("next"), QByteArray("no answer\n"));  // no copy runs
+    QProcess first;
+    first.start(QStringLiteral(SINGLE_INSTANCE_PROBE), {key, QStringLiteral("3")});
+    ASSERT_TRUE(WaitForLine(first, "primary\n"));
+    EXPECT_EQ(send("next"), QByteArray("answer 1\n"));
+    EXPECT_TRUE(WaitForLine(first, "request next\n"));
+    EXPECT_EQ(send("previous"), QByteArray("answer 0\n"));
+    EXPECT_TRUE(WaitForLine(first, "request previous\n"));
+    EXPECT_EQ(send("format-disk"), QByteArray("answer 0\n"));
+    EXPECT_TRUE(first.waitForFinished(10000));
+}
+
 TEST(SingleInstance, ACrashedFirstCopyDoesNotBlock)
 {
     const QString key = UniqueKey();

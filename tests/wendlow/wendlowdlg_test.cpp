@@ -401,14 +401,17 @@ TEST_F(MainWindow, TrayIconAndMenu)
     EXPECT_FALSE(dlg.TrayIcon()->icon().isNull());
     QStringList texts;
     for (QAction* a : dlg.TrayMenu()->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("&Configure Wendlow"), QStringLiteral("&About Wendlow"), QStringLiteral("-"),
+    // Next and Previous in a group of their own above the classic items.
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&Next Wallpaper"), QStringLiteral("&Previous Wallpaper"), QStringLiteral("-"),
+                                  QStringLiteral("&Configure Wendlow"), QStringLiteral("&About Wendlow"), QStringLiteral("-"),
                                   QStringLiteral("E&xit Wendlow")}));
-    EXPECT_EQ(dlg.TrayMenu()->defaultAction(), dlg.TrayMenu()->actions().first());
+    EXPECT_EQ(dlg.TrayMenu()->defaultAction(), dlg.TrayMenu()->actions()[3]);
+    EXPECT_EQ(dlg.TrayMenu()->defaultAction()->data().toInt(), int(CWendlowDlg::ID_CONFIGURE));
 
-    dlg.TrayMenu()->actions()[1]->trigger();
+    dlg.TrayMenu()->actions()[4]->trigger();
     EXPECT_EQ(m_ui.abouts, 1);
     QSignalSpy finished(&dlg, &QDialog::finished);
-    dlg.TrayMenu()->actions()[3]->trigger();
+    dlg.TrayMenu()->actions()[6]->trigger();
     EXPECT_EQ(finished.count(), 1);
 }
 
@@ -709,6 +712,62 @@ TEST_F(MainWindow, SlideListChangesReachOnlyAPassWithoutRepeats)
         EXPECT_EQ(SlideShowManager::GetInstance()->GetFileListCount(), noRepeats ? 3 : 1) << noRepeats;
         Click(dlg, CWendlowDlg::IDC_PLAY);
     }
+}
+
+// The tray's Next and Previous: stopped, they take the slide list as it stands
+// and keep their place; playing, they follow the running snapshot and the period
+// starts again. The menu offers only what can be done.
+TEST_F(MainWindow, NextAndPreviousFromTheTray)
+{
+    RegConfig* config = RegConfig::GetInstance();
+    config->m_iAutoSlide = 0;
+    config->m_iRandomSlide = 0;
+    config->m_iSlideFreq = 10;
+    config->m_iSetWallpaperType = 3;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) Picture(QString::fromLatin1(name));
+    CWendlowDlg dlg(Services());
+    QAction* next = dlg.TrayMenu()->actions()[0];
+    QAction* previous = dlg.TrayMenu()->actions()[1];
+    auto offered = [&] {
+        emit dlg.TrayMenu()->aboutToShow();
+        return QString(next->isEnabled() ? QStringLiteral("N") : QString()) + (previous->isEnabled() ? QStringLiteral("P") : QString());
+    };
+    auto run = [&](QAction* action) {
+        action->trigger();
+        WallPaperManager::GetInstance()->WaitForChange();
+    };
+    Click(dlg, CWendlowDlg::IDC_REMOVEALL);
+    EXPECT_EQ(offered(), QString());
+    EXPECT_FALSE(dlg.NextWallpaper());
+    Click(dlg, CWendlowDlg::IDC_ADDALL);
+    // In the slide list's order (the folder's own).
+    const QStringList slides = Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST));
+    ASSERT_EQ(slides.size(), 3);
+    const QString a = slides[0], b = slides[1];
+    EXPECT_EQ(offered(), QStringLiteral("N"));
+    run(next);
+    run(next);
+    EXPECT_EQ(offered(), QStringLiteral("NP"));
+    run(previous);
+    QStringList paths;
+    for (const Call& call : m_calls) {
+        paths << call.path;
+        EXPECT_EQ(call.style, WallpaperStyle::Fill);
+    }
+    EXPECT_EQ(paths, (QStringList{a, b, a})) << paths.join(u' ').toStdString();
+
+    // Playing: the period counts again from the user's step.
+    Click(dlg, CWendlowDlg::IDC_PLAY);
+    ASSERT_TRUE(dlg.IsPlaying());
+    ASSERT_EQ(dlg.TimerPeriodMs(), 10000);
+    QTest::qWait(1000);
+    const int before = dlg.TimerRemainingMs();
+    m_calls.clear();
+    run(next);
+    EXPECT_GT(dlg.TimerRemainingMs(), before);
+    ASSERT_EQ(m_calls.size(), 1);
+    EXPECT_EQ(m_calls[0].path, a);  // Play started the list over
+    Click(dlg, CWendlowDlg::IDC_PLAY);
 }
 
 TEST_F(MainWindow, HasAFixedSize)

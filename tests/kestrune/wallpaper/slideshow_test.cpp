@@ -107,6 +107,83 @@ TEST_F(SlideShowTest, SequentialWrapsAroundAndRestartsAtTheFirstEntry)
     EXPECT_EQ(shown(), Names({"A.jpg", "B.jpg"}));
 }
 
+// Next and Previous step through what was shown like a browser's history: back
+// over the shown pictures, then forward over them again (by Next or by the timer's
+// tick) before the order goes on.
+TEST_F(SlideShowTest, PreviousStepsBackAndNextRetracesBeforeGoingOn)
+{
+    SlideShowManager s;
+    s.OnStartTimer(&list, false, 2);
+    EXPECT_FALSE(s.HasPrevious());
+    EXPECT_FALSE(s.OnPreviousWallpaper());  // nothing shown yet
+    auto step = [&](char what) {
+        const bool done = what == 'n' ? s.OnNextWallpaper() : what == 'p' ? s.OnPreviousWallpaper() : (s.OnChangeWallpaper(), true);
+        WallPaperManager::GetInstance()->WaitForChange();
+        return done;
+    };
+    // n: Next, p: Previous, t: the timer's tick.
+    for (char c : QByteArray("nntpp")) EXPECT_TRUE(step(c)) << c;
+    EXPECT_FALSE(s.HasPrevious());
+    EXPECT_FALSE(step('p'));  // A is the oldest
+    for (char c : QByteArray("ntnn")) EXPECT_TRUE(step(c)) << c;
+    EXPECT_EQ(shown(), Names({"A.jpg", "B.jpg", "C.jpg", "B.jpg", "A.jpg", "B.jpg", "C.jpg", "A.jpg", "B.jpg"}));
+    for (const auto& r : *log) EXPECT_EQ(r.style, WallpaperStyle::Stretch);
+    EXPECT_EQ(s.GetHistory(), (QStringList{list[0], list[1], list[2], list[0], list[1]}));
+}
+
+TEST_F(SlideShowTest, PreviousPassesOverFilesGoneSinceAndHistoryIsBounded)
+{
+    SlideShowManager s;
+    s.OnStartTimer(&list, false, 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(s.OnNextWallpaper());
+        WallPaperManager::GetInstance()->WaitForChange();
+    }
+    ASSERT_TRUE(QFile::remove(list[1]));
+    log->clear();
+    EXPECT_TRUE(s.OnPreviousWallpaper());  // B is gone: back to A
+    WallPaperManager::GetInstance()->WaitForChange();
+    EXPECT_EQ(shown(), Names({"A.jpg"}));
+    EXPECT_FALSE(s.HasPrevious());
+
+    // However long it runs, the history keeps the latest kHistory pictures.
+    for (int i = 0; i < SlideShowManager::kHistory + 10; ++i) {
+        s.OnChangeWallpaper();
+        WallPaperManager::GetInstance()->WaitForChange();
+    }
+    EXPECT_EQ(s.GetHistory().size(), SlideShowManager::kHistory);
+}
+
+// A change that still runs holds Next and Previous back as it holds the tick.
+TEST(SlideShowThreads, NextAndPreviousWaitForTheRunningChange)
+{
+    QTemporaryDir dir;
+    QStringList slides;
+    for (const char* name : {"A", "B"}) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        slides << desktoptest::WriteKitPicture(image, dir.filePath(QLatin1String(name)));
+    }
+    std::promise<void> release;
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    WallPaperManager::StaticDestroy();
+    WallPaperManager::StaticCreate(std::make_unique<BlockingBackend>(release.get_future().share(), calls));
+    SlideShowManager s;
+    s.OnStartTimer(&slides, false, 0);
+    EXPECT_TRUE(s.OnNextWallpaper());
+    EXPECT_FALSE(s.OnNextWallpaper());
+    EXPECT_FALSE(s.OnPreviousWallpaper());
+    EXPECT_EQ(s.GetHistory(), QStringList{slides[0]});
+    EXPECT_EQ(s.GetCurrentIndex(), 1);
+    release.set_value();
+    WallPaperManager::GetInstance()->WaitForChange();
+    EXPECT_TRUE(s.OnNextWallpaper());
+    WallPaperManager::GetInstance()->WaitForChange();
+    EXPECT_EQ(calls->load(), 2);
+    EXPECT_TRUE(s.HasPrevious());
+    WallPaperManager::StaticDestroy();
+}
+
 TEST_F(SlideShowTest, TheFirstChangeComesWithTheFirstTickNotAtStart)
 {
     SlideShowManager s;

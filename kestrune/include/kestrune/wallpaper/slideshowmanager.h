@@ -1,7 +1,8 @@
 // The slideshow sequencer: at Play it copies the window's slide list, then at every
 // tick of the window's timer it hands the next entry (in order with wrap-around, drawn
 // at random, or in random order without repeats: a shuffled pass through the whole list
-// before any entry comes again) to the wallpaper setter. It owns no timer.
+// before any entry comes again) to the wallpaper setter. It owns no timer. It also
+// remembers what it showed, so the user can step back (Previous) and forward again (Next).
 #pragma once
 
 #include "kestrune/kestrune_global.h"
@@ -40,6 +41,18 @@ public:
     // One tick: starts setting the next entry as the wallpaper off this thread; a tick
     // while the last change still runs is skipped (the entry stays next).
     void OnChangeWallpaper();
+    // The user asked for the next picture now: the entries stepped back over by
+    // Previous come again first, then the order goes on as a tick's would. False
+    // when a change still runs (nothing happens) or there is nothing to show.
+    bool OnNextWallpaper();
+    // The user asked for the picture shown before this one (files gone since are
+    // passed over). False when there is none or a change still runs.
+    bool OnPreviousWallpaper();
+    // True when Previous has a picture to go back to.
+    bool HasPrevious() const;
+    // What was shown, oldest first, the picture showing now last (at most kHistory).
+    const QStringList& GetHistory() const { return m_history; }
+    static constexpr int kHistory = 100;
     int GetFileListCount() const { return int(m_arrFileList.size()); }
 
     const QStringList& GetFileList() const { return m_arrFileList; }
@@ -62,6 +75,10 @@ private:
     // since the C library may give no more than 15 bits.
     int DrawBelow(int bound);
     void StartPass();
+    // The entry a tick would show next, the order moved on past it; empty when none.
+    QString TakeNext();
+    // Hands the path to the setter and remembers it; false while a change still runs.
+    bool Show(const QString& path);
 
 private:
     QStringList m_arrFileList;
@@ -71,6 +88,8 @@ private:
     bool m_bNoRepeats = false;
     QStringList m_pass;     // no repeats: the rest of the running pass, next first
     QString m_lastShown;    // no repeats: what the last tick showed, kept across passes
+    QStringList m_history;  // shown, oldest first
+    QStringList m_forward;  // stepped back over by Previous, the next to show again last
     Clock m_clock;
     Seeder m_seed;
     Drawer m_draw;
