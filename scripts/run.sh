@@ -39,7 +39,9 @@ export WENDLOW_DESKTOP=x11
 xvfb_start 1920x1080x24
 trap cleanup EXIT  # xvfb_start set a trap of its own
 echo "run: no display here, so this is the demo on an embedded Xvfb display ($DISPLAY, 1920 x 1080)."
-"$build/tools/wendlow-demo-setup" "$build/bin/Wallpaper" "$build/bin/Slidelist/tmp.lsl" --period "$period" --style 2
+# WENDLOW_DEMO_COLLAGE=any (or CATEGORY/NAME) plays collages of the pictures instead.
+"$build/tools/wendlow-demo-setup" "$build/bin/Wallpaper" "$build/bin/Slidelist/tmp.lsl" --period "$period" --style 2 \
+  ${WENDLOW_DEMO_COLLAGE:+--collage "$WENDLOW_DEMO_COLLAGE"}
 
 "$program" &
 pid=$!

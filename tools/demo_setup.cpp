@@ -1,7 +1,7 @@
 // Prepares the headless demo: paints sample wallpapers of our own into a folder,
 // writes them as the working slide list, and stores demo settings (auto-play on, a
 // short period) in the settings of the current (private) home.
-//   wendlow-demo-setup WALLPAPER_DIR SLIDE_LIST [--period SECONDS] [--style 0|1|2]
+//   wendlow-demo-setup WALLPAPER_DIR SLIDE_LIST [--period SECONDS] [--style 0|1|2] [--collage any|CATEGORY/NAME]
 #include "kestrune/imagekit/imagekit.h"
 #include "kestrune/base/randomgen.h"
 #include "kestrune/settings/regconfig.h"
@@ -147,13 +147,16 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: wendlow-demo-setup WALLPAPER_DIR SLIDE_LIST [--period SECONDS] [--style 0|1|2]\n");
+        std::fprintf(stderr,
+                     "usage: wendlow-demo-setup WALLPAPER_DIR SLIDE_LIST [--period SECONDS] [--style 0|1|2] [--collage any|CATEGORY/NAME]\n");
         return 2;
     }
     const QString folder = args[1];
     const QString list = args[2];
     const int period = args.contains(QStringLiteral("--period")) ? args.value(args.indexOf(QStringLiteral("--period")) + 1).toInt() : 3;
     const int style = args.contains(QStringLiteral("--style")) ? args.value(args.indexOf(QStringLiteral("--style")) + 1).toInt() : 2;
+    const bool collage = args.contains(QStringLiteral("--collage"));
+    const QString collageTemplate = collage ? args.value(args.indexOf(QStringLiteral("--collage")) + 1) : QString();
     if (!QDir().mkpath(folder)) return Fail("cannot create the wallpaper folder");
 
     const std::pair<const char*, QImage (*)()> scenes[] = {
@@ -173,6 +176,10 @@ int main(int argc, char** argv)
     config.m_iAutoSlide = 1;
     config.m_iSlideFreq = period;
     config.m_iSetWallpaperType = style;
+    if (collage) {
+        config.m_iCollageSlide = 1;
+        config.m_strCollageTemplate = collageTemplate == QLatin1String("any") ? QString() : collageTemplate;
+    }
     config.SaveData();
     std::printf("demo: %d pictures in %s, slide list %s, period %d s\n", int(std::size(scenes)), qPrintable(folder), qPrintable(list), period);
     return 0;

@@ -5,7 +5,7 @@
 #include "kestrune_render.h"
 
 #include "kestrune/base/randomgen.h"
-#include "kestrune/documents/albumwizard.h"
+#include "kestrune/documents/albumpage.h"
 #include "kestrune/documents/templatelibrary.h"
 #include "kestrune/documents/xmlloader.h"
 #include "kestrune/imagekit/imagekit.h"
@@ -54,26 +54,6 @@ int AlbumUsage(const QString& problem)
 int AlbumFailure(const QString& problem)
 {
     return Failure("album", problem);
-}
-
-// The template into graph, its page sized in pixels; false with the reason.
-bool LoadTemplatePage(SceneGraph& graph, const QString& path, QString& why)
-{
-    const XMLLoader::FileKind kind = XMLLoader::ProbeFile(path, &why);
-    if (kind == XMLLoader::FileKind::Unreadable) {
-        why = path + QStringLiteral(": ") + why;
-        return false;
-    }
-    if (kind == XMLLoader::FileKind::Other) {
-        why = path + QStringLiteral(": neither a scene file nor a template file");
-        return false;
-    }
-    if (kind == XMLLoader::FileKind::Scene) return XMLLoader::LoadScene(&graph, path, true, &why);
-    if (!XMLLoader::LoadTemplate(&graph, path, &why)) return false;
-    // A template file keeps its page's pixel size as the wallpaper size only.
-    const SSize size = graph.GetWallPaperSize();
-    graph.GetPageObject()->SetWallpaperSize(size.cx, size.cy);
-    return true;
 }
 
 } // namespace
@@ -128,37 +108,17 @@ int KestruneAlbumCommand(const QStringList& args)
         if (!kestrune::ReadImageInfo(photo, info, &why)) return AlbumFailure(why);
     }
 
-    SceneGraph graph;
-    graph.SetRenderMode(SceneGraph::RenderRelease);
-    SceneGraph::EnableSmoothMode(true);
-    QString why;
-    if (!LoadTemplatePage(graph, templatePath, why)) return AlbumFailure(why);
-    if (size.isValid() && QSize(graph.GetSceneGraphWidth(), graph.GetSceneGraphHeight()) != size) {
-        // The slots keep their places on the page: everything is scaled with it. A page
-        // without a resolution has pixels only when it is a pixel page.
-        if (graph.GetPageObject()->m_iDPI <= 0) graph.GetPageObject()->m_iDPI = 96;
-        graph.ZoomTemplateFitCurPage(size.width(), size.height(), SCollagePageSize::Pixel);
-    }
-    const int width = graph.GetSceneGraphWidth(), height = graph.GetSceneGraphHeight();
-    if (width <= 0 || height <= 0)
-        return AlbumFailure(QStringLiteral("%1: the page is %2 x %3 pixels: nothing to draw (use --size)")
-                                .arg(templatePath).arg(width).arg(height));
-    if (qint64(width) * height > kestrune::PixelLimit())
-        return AlbumFailure(QStringLiteral("%1: a picture of %2 x %3 pixels is too large to make (use --size)")
-                                .arg(templatePath).arg(width).arg(height));
-
     if (seeded) MRandomLCG::setGlobalRandSeed(unsigned(seed));
-    AlbumWizard* wizard = AlbumWizard::GetInstance();
-    for (const QString& photo : positional) wizard->AddPhotoList(photo);
-    wizard->Regenerate(graph);
-    // Nothing is drawn before every picture is in: a photo still loading on a worker
-    // (the wizard leaves the page in lazy mode) is waited for.
-    for (int i = 0; i < graph.GetSceneObjectCount(); ++i)
-        if (SPhotoObject* photo = graph.GetSceneObject(i)->CheckPhotoType()) photo->TerminateThread();
-
-    const bool written = RenderSceneToFile(graph, 1.0f, width, height, out, outType, quality, &why);
-    AlbumWizard::StaticDestroy();
-    if (!written) return AlbumFailure(templatePath + QStringLiteral(": ") + why);
+    kestrune::AlbumPage page;
+    page.templatePath = templatePath;
+    page.photos = positional;
+    page.size = size;
+    page.output = out;
+    page.quality = quality;
+    QString why;
+    kestrune::AlbumPageError kind = kestrune::AlbumPageError::None;
+    if (!kestrune::MakeAlbumPage(page, &why, &kind))
+        return AlbumFailure(kind == kestrune::AlbumPageError::PageSize ? why + QStringLiteral(" (use --size)") : why);
     return 0;
 }
 

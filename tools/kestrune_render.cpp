@@ -3,6 +3,8 @@
 // type OUT's extension names.
 #include "kestrune_render.h"
 
+#include "kestrune/documents/albumpage.h"
+
 #include "kestrune/base/numeric.h"
 #include "kestrune/base/rectfitting.h"
 #include "kestrune/documents/xmlloader.h"
@@ -111,19 +113,5 @@ bool RenderSceneToFile(SceneGraph& graph, float zoom, int width, int height, con
         *error = QStringLiteral("a picture of %1 x %2 pixels is too large to make (use --size)").arg(width).arg(height);
         return false;
     }
-    // Opaque, on white, as the page export makes it.
-    QImage picture(width, height, QImage::Format_RGB32);
-    if (picture.isNull()) {
-        *error = QStringLiteral("not enough memory for the picture");
-        return false;
-    }
-    picture.fill(Qt::white);
-    {
-        const SRect view(0, 0, width, height);
-        QPainter painter(&picture);
-        graph.RenderGdiPlus(&painter, view, view, zoom, false);
-    }
-    kestrune::EncodeOptions options;
-    options.quality = quality;
-    return kestrune::EncodeImageFile(picture, out, type, options, error);
+    return kestrune::RenderSceneToImageFile(graph, zoom, width, height, out, type, quality, error);
 }

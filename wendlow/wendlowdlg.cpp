@@ -2,6 +2,7 @@
 #include "wendlowdlg.h"
 
 #include "appicon.h"
+#include "collage.h"
 #include "dialoglayout.h"
 #include "slidelistfile.h"
 #include "windowservices.h"
@@ -114,6 +115,8 @@ CWendlowDlg::CWendlowDlg(std::unique_ptr<wendlow::WindowServices> services, QWid
 
 CWendlowDlg::~CWendlowDlg()
 {
+    // The program may have taken the sequencer down first.
+    if (SlideShowManager::m_pInstance) SlideShowManager::m_pInstance->SetComposer(nullptr);
     kestrune::SetTrayRectProvider({});
     if (m_tray) m_tray->hide();
 }
@@ -154,6 +157,12 @@ void CWendlowDlg::CreateControls()
     // In the free space between "Random" and "Play".
     m_noRepeats = dl.Place(Named(new QCheckBox(QStringLiteral("No repeats"), this), IDC_NOREPEATS), 266, 241, 60, 10);
     m_play = dl.Place(Named(new QPushButton(QStringLiteral("Play"), this), IDC_PLAY), 381, 241, 42, 14);
+    // Collages: the box after "No repeats", the template under the group, where the
+    // classic layout leaves room.
+    m_collage = dl.Place(Named(new QCheckBox(QStringLiteral("Collage"), this), IDC_COLLAGE), 329, 241, 46, 10);
+    m_collage->setToolTip(QStringLiteral("Each change fills a page template with the next pictures of the list"));
+    m_collageTemplate = dl.Place(Named(new QComboBox(this), IDC_COLLAGETEMPLATE), 219, 270, 138, 14);
+    m_collageTemplate->setToolTip(QStringLiteral("The page template of the collages"));
     auto* options = dl.Place(Named(new QPushButton(QStringLiteral("Options"), this), IDC_OPTIONS), 368, 270, 47, 15);
     auto* ok = dl.Place(Named(new QPushButton(QStringLiteral("OK"), this), IDC_OK), 429, 271, 47, 15);
 
@@ -207,6 +216,14 @@ void CWendlowDlg::CreateControls()
             });
         });
     }
+    connect(m_collage, &QCheckBox::toggled, this, [this](bool on) {
+        RegConfig::GetInstance()->m_iCollageSlide = on ? 1 : 0;
+        ApplyCollage();
+    });
+    connect(m_collageTemplate, &QComboBox::currentIndexChanged, this, [this] {
+        RegConfig::GetInstance()->m_strCollageTemplate = m_collageTemplate->currentData().toString();
+        ApplyCollage();
+    });
     connect(m_styleList, &QComboBox::currentIndexChanged, this,
             [](int index) { RegConfig::GetInstance()->m_iSetWallpaperType = index; });
     connect(del, &QPushButton::clicked, this, &CWendlowDlg::OnDeleteWallpaper);
@@ -244,9 +261,38 @@ void CWendlowDlg::InitDialog()
         const int style = config->m_iSetWallpaperType;
         m_styleList->setCurrentIndex(style >= 0 && style < int(kStyleNames.size()) ? style : -1);
     }
+    InitCollage();
     CreateTray();
     // Auto-play starts like the Play button but leaves the window shown.
     if (config->m_iAutoSlide != 0) StartSlideShow();
+}
+
+void CWendlowDlg::InitCollage()
+{
+    m_composer = std::make_shared<wendlow::CollageComposer>();
+    const RegConfig* config = RegConfig::GetInstance();
+    const QSignalBlocker blockBox(m_collage);
+    const QSignalBlocker blockList(m_collageTemplate);
+    m_collageTemplate->addItem(QStringLiteral("Any template, at random"), QString());
+    for (const kestrune::TemplateInfo* info : m_composer->Usable()) {
+        m_collageTemplate->addItem(QStringLiteral("%1 (%2, %3 photos)").arg(info->name, info->category).arg(info->photoSlots.size()),
+                                   wendlow::CollageComposer::Key(*info));
+    }
+    // A stored template that is no longer in the library: any, at random.
+    m_collageTemplate->setCurrentIndex(std::max(0, m_collageTemplate->findData(config->m_strCollageTemplate)));
+    m_collage->setChecked(config->m_iCollageSlide != 0);
+    // Without templates there is nothing to make collages of.
+    m_collage->setEnabled(m_collageTemplate->count() > 1);
+    ApplyCollage();
+}
+
+void CWendlowDlg::ApplyCollage()
+{
+    if (!m_composer) return;
+    const bool on = m_collage->isChecked() && m_collage->isEnabled();
+    m_collageTemplate->setEnabled(on);
+    m_composer->SetTemplate(m_collageTemplate->currentData().toString());
+    SlideShowManager::GetInstance()->SetComposer(on ? m_composer : nullptr);
 }
 
 void CWendlowDlg::StartSlideShow()

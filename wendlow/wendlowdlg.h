@@ -13,6 +13,9 @@
 #include <memory>
 
 class CImagePreviewCtrl;
+namespace wendlow {
+class CollageComposer;
+}
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -51,6 +54,8 @@ public:
         IDC_OPTIONS = 1021,
         IDC_DELETE = 1022,
         IDC_NOREPEATS = 1023,
+        IDC_COLLAGE = 1024,
+        IDC_COLLAGETEMPLATE = 1025,
     };
     // Tray menu commands.
     enum Command { ID_CONFIGURE = 32772, ID_ABOUT = 32773, ID_EXIT = 32774, ID_NEXT = 32775, ID_PREVIOUS = 32776 };
@@ -125,6 +130,9 @@ private:
     void OnTimer();
     // Hands the window's slide list and choices to the sequencer unless it holds them already.
     void PrepareSequencer();
+    // The collage controls from the settings and the library, and the sequencer's composer.
+    void InitCollage();
+    void ApplyCollage();
     bool RunStep(Command command);
     void RetryStep();
     void AnimateGeometry(const QRect& from, const QRect& to);
@@ -139,11 +147,14 @@ private:
     QLineEdit* m_freqBox = nullptr;
     QCheckBox* m_random = nullptr;
     QCheckBox* m_noRepeats = nullptr;
+    QCheckBox* m_collage = nullptr;
+    QComboBox* m_collageTemplate = nullptr;
     QPushButton* m_play = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
 
     std::unique_ptr<wendlow::WindowServices> m_services;
+    std::shared_ptr<wendlow::CollageComposer> m_composer;
     QString m_strFolder;
     bool m_bPlaying = false;
     bool m_bInTray = false;

@@ -54,6 +54,14 @@ void SaveSetting(const char* name, int value)
     CRegistry::SetRegDWORD(kRegKeySettings, QString::fromLatin1(name), quint32(value), RegRoot::CurrentUser);
 }
 
+bool IsStored(const char* name)
+{
+    kestrune::platform::SystemError ignored;
+    return kestrune::platform::CurrentSettingsStore()
+        .Read(RegRoot::CurrentUser, kRegKeySettings, QString::fromLatin1(name), ignored)
+        .has_value();
+}
+
 } // namespace
 
 void RegConfig::ReadData()
@@ -66,13 +74,15 @@ void RegConfig::ReadData()
     m_iSlideFreq = ReadSetting("SlideFreq", 10);
     m_iRandomSlide = ReadSetting("RandomSlide", 0);
     m_iSetWallpaperType = ReadSetting("SetWallpaperType", 0);
-    // Stored only once the option was used: the settings of a user who never chose it
-    // stay exactly the eight values.
-    kestrune::platform::SystemError ignored;
-    m_bNoRepeatStored =
-        kestrune::platform::CurrentSettingsStore().Read(RegRoot::CurrentUser, kRegKeySettings, QStringLiteral("NoRepeatSlide"), ignored)
-            .has_value();
+    // The options beyond those eight are stored only once used: the settings of a user
+    // who never chose them stay exactly the eight values.
+    m_bNoRepeatStored = IsStored("NoRepeatSlide");
     m_iNoRepeatSlide = m_bNoRepeatStored ? ReadSetting("NoRepeatSlide", 0) : 0;
+    m_bCollageStored = IsStored("CollageSlide");
+    m_iCollageSlide = m_bCollageStored ? ReadSetting("CollageSlide", 0) : 0;
+    m_strCollageTemplate =
+        m_bCollageStored ? CRegistry::GetRegString(kRegKeySettings, QStringLiteral("CollageTemplate"), QString(), RegRoot::CurrentUser)
+                         : QString();
 }
 
 void RegConfig::SaveData()
@@ -88,6 +98,11 @@ void RegConfig::SaveData()
     if (m_iNoRepeatSlide != 0 || m_bNoRepeatStored) {
         SaveSetting("NoRepeatSlide", m_iNoRepeatSlide);
         m_bNoRepeatStored = true;
+    }
+    if (m_iCollageSlide != 0 || !m_strCollageTemplate.isEmpty() || m_bCollageStored) {
+        SaveSetting("CollageSlide", m_iCollageSlide);
+        CRegistry::SetRegString(kRegKeySettings, QStringLiteral("CollageTemplate"), m_strCollageTemplate, RegRoot::CurrentUser);
+        m_bCollageStored = true;
     }
 }
 

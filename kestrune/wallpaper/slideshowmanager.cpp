@@ -2,6 +2,7 @@
 #include "kestrune/wallpaper/slideshowmanager.h"
 
 #include "kestrune/wallpaper/wallpapermanager.h"
+#include "kestrune/wallpaper/wallpaperbackend.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
@@ -138,7 +139,7 @@ void SlideShowManager::OnEndTimer()
     m_iCurrentIndex = 0;
 }
 
-QString SlideShowManager::TakeNext()
+QString SlideShowManager::TakeNext(bool reseed)
 {
     const int n = GetFileListCount();
     if (n == 0 || m_iCurrentIndex >= n) return {};
@@ -150,7 +151,7 @@ QString SlideShowManager::TakeNext()
     }
     if (m_bRandom) {
         // Reseeded from the clock at every tick: two ticks in one second show the same entry.
-        m_seed(static_cast<unsigned int>(m_clock()));
+        if (reseed) m_seed(static_cast<unsigned int>(m_clock()));
         const int r = m_draw();
         m_iCurrentIndex = int(static_cast<unsigned int>(r) % static_cast<unsigned int>(n));
         return m_arrFileList.at(m_iCurrentIndex);
@@ -160,42 +161,30 @@ QString SlideShowManager::TakeNext()
     return path;
 }
 
-bool SlideShowManager::Show(const QString& path)
+bool SlideShowManager::Show(const Shown& shown)
 {
-    if (!WallPaperManager::GetInstance()->StartWallPaperChange(path, m_iStyle)) return false;
-    if (m_history.isEmpty() || m_history.last() != path) m_history.append(path);
-    while (m_history.size() > kHistory) m_history.removeFirst();
+    if (!WallPaperManager::GetInstance()->StartWallPaperChange(shown.path, shown.style)) return false;
+    Remember(shown);
     return true;
 }
 
-void SlideShowManager::OnChangeWallpaper()
+void SlideShowManager::Remember(const Shown& shown)
 {
-    if (m_arrFileList.isEmpty()) return;
-    // The last change still runs (a slow or hung desktop): this tick is skipped,
-    // and the entry it would have shown comes at the next one.
-    if (WallPaperManager::GetInstance()->IsChanging()) return;
-    // After a step back, the way forward is retraced first.
-    if (!m_forward.isEmpty()) {
-        if (Show(m_forward.last())) m_forward.removeLast();
-        return;
-    }
-    const QString path = TakeNext();
-    if (!path.isEmpty()) Show(path);
+    if (m_history.isEmpty() || m_history.last().path != shown.path) m_history.append(shown);
+    while (m_history.size() > kHistory) m_history.removeFirst();
 }
 
-bool SlideShowManager::OnNextWallpaper()
+QStringList SlideShowManager::GetHistory() const
 {
-    if (WallPaperManager::GetInstance()->IsChanging()) return false;
-    if (!m_forward.isEmpty()) {
-        if (!Show(m_forward.last())) return false;
-        m_forward.removeLast();
-        return true;
-    }
-    const QString path = TakeNext();
-    return !path.isEmpty() && Show(path);
+    QStringList paths;
+    for (const Shown& shown : m_history) paths << shown.path;
+    return paths;
 }
 
 namespace {
+
+// Collages are set stretched: they are made at the desktop's size.
+constexpr int kComposedStyle = int(kestrune::desktop::WallpaperStyle::Stretch);
 
 bool StillThere(const QString& path)
 {
@@ -204,10 +193,55 @@ bool StillThere(const QString& path)
 
 } // namespace
 
+bool SlideShowManager::StepForward()
+{
+    // After a step back, the way forward is retraced first.
+    if (!m_forward.isEmpty()) {
+        if (!Show(m_forward.last())) return false;
+        m_forward.removeLast();
+        return true;
+    }
+    if (m_composer && !m_arrFileList.isEmpty() && m_iCurrentIndex < GetFileListCount()) {
+        std::optional<WallpaperComposer::Job> job = m_composer->NextJob();
+        if (job && job->pictures > 0 && job->make) {
+            // Each picture at most once per wallpaper; a short list gives fewer.
+            QStringList pictures;
+            const int wanted = std::min(job->pictures, GetFileListCount());
+            for (int tries = 0; pictures.size() < wanted && tries < 4 * wanted + 16; ++tries) {
+                const QString path = TakeNext(tries == 0);
+                if (path.isEmpty()) break;
+                if (!pictures.contains(path)) pictures << path;
+            }
+            if (pictures.isEmpty()) return false;
+            auto make = [make = std::move(job->make), pictures](QString& why) { return make(pictures, why); };
+            if (!WallPaperManager::GetInstance()->StartComposedChange(std::move(make), job->output, kComposedStyle)) return false;
+            Remember({job->output, kComposedStyle});
+            return true;
+        }
+    }
+    const QString path = TakeNext();
+    return !path.isEmpty() && Show({path, m_iStyle});
+}
+
+void SlideShowManager::OnChangeWallpaper()
+{
+    if (m_arrFileList.isEmpty()) return;
+    // The last change still runs (a slow or hung desktop): this tick is skipped,
+    // and the entry it would have shown comes at the next one.
+    if (WallPaperManager::GetInstance()->IsChanging()) return;
+    StepForward();
+}
+
+bool SlideShowManager::OnNextWallpaper()
+{
+    if (WallPaperManager::GetInstance()->IsChanging()) return false;
+    return StepForward();
+}
+
 bool SlideShowManager::HasPrevious() const
 {
     for (int i = int(m_history.size()) - 2; i >= 0; --i) {
-        if (StillThere(m_history.at(i))) return true;
+        if (StillThere(m_history.at(i).path)) return true;
     }
     return false;
 }
@@ -216,12 +250,14 @@ bool SlideShowManager::OnPreviousWallpaper()
 {
     if (WallPaperManager::GetInstance()->IsChanging()) return false;
     int back = int(m_history.size()) - 2;
-    while (back >= 0 && !StillThere(m_history.at(back))) --back;
+    while (back >= 0 && !StillThere(m_history.at(back).path)) --back;
     if (back < 0) return false;
-    const QString current = m_history.last();
-    const QString target = m_history.at(back);
-    if (!WallPaperManager::GetInstance()->StartWallPaperChange(target, m_iStyle)) return false;
+    const Shown current = m_history.last();
+    const Shown target = m_history.at(back);
+    if (!WallPaperManager::GetInstance()->StartWallPaperChange(target.path, target.style)) return false;
     m_forward.append(current);
     m_history.resize(back + 1);  // the gone files between are forgotten
     return true;
 }
+
+WallpaperComposer::~WallpaperComposer() = default;

@@ -153,18 +153,40 @@ bool WallPaperManager::StartWallPaperChange(const QString& path, int style)
         KTRACE() << "SetWallPaper:" << error;
         return true;
     }
-    m_changing.store(true);
-    // The desktop's tools may take their whole time limit (a hung desktop service):
-    // never on the user-interface thread.
-    m_worker = std::thread([this, absolute, style] {
-        CMiniDumper::EnableForThread();  // a crash here still writes the dump
+    StartWorker([this, absolute, style] {
         QString why;
         if (!m_pBackend->SetWallpaper(absolute, kestrune::desktop::StyleFromCode(style), why)) {
             KTRACE() << "SetWallPaper:" << why;
         }
-        m_changing.store(false);
     });
     return true;
+}
+
+bool WallPaperManager::StartComposedChange(std::function<bool(QString& why)> make, const QString& path, int style)
+{
+    if (IsChanging()) return false;
+    WaitForChange();
+    StartWorker([this, make = std::move(make), path, style] {
+        QString why;
+        QString absolute;
+        if (!make(why) || !Prepare(path, absolute, why) ||
+            !m_pBackend->SetWallpaper(absolute, kestrune::desktop::StyleFromCode(style), why)) {
+            KTRACE() << "SetWallPaper:" << why;
+        }
+    });
+    return true;
+}
+
+void WallPaperManager::StartWorker(std::function<void()> work)
+{
+    m_changing.store(true);
+    // The desktop's tools may take their whole time limit (a hung desktop service):
+    // never on the user-interface thread.
+    m_worker = std::thread([this, work = std::move(work)] {
+        CMiniDumper::EnableForThread();  // a crash here still writes the dump
+        work();
+        m_changing.store(false);
+    });
 }
 
 bool WallPaperManager::IsChanging() const

@@ -5,6 +5,8 @@
 
 #include "kestrune/settings/logonentry.h"
 
+#include <QtCore/QString>
+
 #include <memory>
 
 class KESTRUNE_EXPORT RegConfig {
@@ -41,8 +43,14 @@ public:
     // Random order without repeats ("NoRepeatSlide"): a shuffled pass through the whole
     // list before any picture comes again.
     int m_iNoRepeatSlide = 0;
+    // Collage wallpapers ("CollageSlide"): each change fills a page template with the
+    // next pictures; the template by its key "category/name" ("CollageTemplate"),
+    // empty for one at random each time.
+    int m_iCollageSlide = 0;
+    QString m_strCollageTemplate;
 
 private:
     std::unique_ptr<kestrune::platform::LogonEntry> m_pLogonEntry;
     bool m_bNoRepeatStored = false;  // "NoRepeatSlide" is in the store, so it is saved too
+    bool m_bCollageStored = false;   // the same for "CollageSlide" and "CollageTemplate"
 };

@@ -11,6 +11,25 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <optional>
+
+// Makes one wallpaper out of several pictures of the list (a collage). The sequencer
+// asks for the next job on the user-interface thread; the job's make runs on the
+// wallpaper setter's thread, and its picture is set stretched.
+class KESTRUNE_EXPORT WallpaperComposer {
+public:
+    virtual ~WallpaperComposer();
+    struct Job {
+        int pictures = 0;  // how many pictures of the list it takes; 0: none
+        QString output;    // the picture file make writes
+        // Makes output from the pictures; false with the reason.
+        std::function<bool(const QStringList& pictures, QString& why)> make;
+    };
+    // The next wallpaper's job; none (or one that takes no pictures): the tick shows
+    // one picture of the list as usual.
+    virtual std::optional<Job> NextJob() = 0;
+};
 
 class KESTRUNE_EXPORT SlideShowManager {
 public:
@@ -51,8 +70,13 @@ public:
     // True when Previous has a picture to go back to.
     bool HasPrevious() const;
     // What was shown, oldest first, the picture showing now last (at most kHistory).
-    const QStringList& GetHistory() const { return m_history; }
+    QStringList GetHistory() const;
     static constexpr int kHistory = 100;
+
+    // With a composer, every tick and Next makes a wallpaper of the job's number of
+    // pictures (the next ones of the list, in the chosen order, each at most once per
+    // job) instead of showing one; null: one picture per tick, as always.
+    void SetComposer(std::shared_ptr<WallpaperComposer> composer) { m_composer = std::move(composer); }
     int GetFileListCount() const { return int(m_arrFileList.size()); }
 
     const QStringList& GetFileList() const { return m_arrFileList; }
@@ -76,9 +100,19 @@ private:
     int DrawBelow(int bound);
     void StartPass();
     // The entry a tick would show next, the order moved on past it; empty when none.
-    QString TakeNext();
-    // Hands the path to the setter and remembers it; false while a change still runs.
-    bool Show(const QString& path);
+    // reseed: random order reseeds from the clock first (once per tick).
+    QString TakeNext(bool reseed = true);
+    // What was shown, and how.
+    struct Shown {
+        QString path;
+        int style = 0;
+    };
+    // Hands the picture to the setter and remembers it; false while a change still runs.
+    bool Show(const Shown& shown);
+    void Remember(const Shown& shown);
+    // One step forward: retraced after Previous, else the next of the order (or a
+    // composer's wallpaper of the next ones).
+    bool StepForward();
 
 private:
     QStringList m_arrFileList;
@@ -88,8 +122,9 @@ private:
     bool m_bNoRepeats = false;
     QStringList m_pass;     // no repeats: the rest of the running pass, next first
     QString m_lastShown;    // no repeats: what the last tick showed, kept across passes
-    QStringList m_history;  // shown, oldest first
-    QStringList m_forward;  // stepped back over by Previous, the next to show again last
+    QList<Shown> m_history;  // shown, oldest first
+    QList<Shown> m_forward;  // stepped back over by Previous, the next to show again last
+    std::shared_ptr<WallpaperComposer> m_composer;
     Clock m_clock;
     Seeder m_seed;
     Drawer m_draw;

@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -38,6 +39,10 @@ public:
     // the previous change still runs. A file that is no usable picture is skipped
     // here (true: nothing is left running).
     bool StartWallPaperChange(const QString& path, int style);
+    // The same for a picture that is made first (a collage): make runs on the change's
+    // thread, then the picture at path is checked and set. False, and nothing happens,
+    // while the previous change still runs.
+    bool StartComposedChange(std::function<bool(QString& why)> make, const QString& path, int style);
     // True while a change started by StartWallPaperChange runs.
     bool IsChanging() const;
     // Waits until the running change (if any) has ended.
@@ -55,6 +60,8 @@ public:
 private:
     // An existing regular file holding a picture type we read; its absolute path.
     static bool Prepare(const QString& path, QString& absolute, QString& error);
+    // Runs work on the change's thread, the change marked running until it ends.
+    void StartWorker(std::function<void()> work);
 
     std::unique_ptr<kestrune::desktop::WallpaperBackend> m_pBackend;
     std::atomic<bool> m_changing{false};
