@@ -7,7 +7,10 @@
 #include "kestrune/imagekit/imagekit.h"
 #include "kestrune/settings/regconfig.h"
 
+#include <QtCore/QDebug>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -24,12 +27,12 @@ namespace {
 // A private X server; stops with the object.
 class PrivateDisplay {
 public:
-    PrivateDisplay()
+    explicit PrivateDisplay(const char* screen = "1280x1024x24")
     {
         // Xvfb picks a free display itself and tells us its number.
         m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
                                                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                                               QStringLiteral("0"), QStringLiteral("1280x1024x24")});
+                                               QStringLiteral("0"), QString::fromLatin1(screen)});
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 15000 && !m_server.canReadLine() && m_server.state() != QProcess::NotRunning)
@@ -71,15 +74,26 @@ int Nearest(QRgb c, const QList<QColor>& colours)
     return -1;
 }
 
-// A program folder of its own: the program, its libraries, three one-colour
-// pictures in its Wallpaper folder and the working slide list naming them.
+// A program folder of its own: the program, its libraries (and the page templates
+// when asked), one-colour pictures in its Wallpaper folder and the working slide
+// list naming them.
 class ProgramFolder {
 public:
-    ProgramFolder()
+    explicit ProgramFolder(QList<QColor> pictures = {QColor(220, 30, 30), QColor(30, 200, 40), QColor(30, 40, 220)},
+                           bool templates = false)
+        : colours(std::move(pictures))
     {
         const QString bin = QStringLiteral(WENDLOW_PROGRAM_DIR);
         for (const QString& name : QDir(bin).entryList({QStringLiteral("Wendlow"), QStringLiteral("lib*.so*")}, QDir::Files))
             m_ok = QFile::copy(bin + u'/' + name, m_dir.filePath(name)) && m_ok;
+        if (templates) {
+            QDirIterator it(bin + QStringLiteral("/templates"), {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString from = it.next();
+                const QString to = m_dir.filePath(QStringLiteral("templates/") + QDir(bin + QStringLiteral("/templates")).relativeFilePath(from));
+                m_ok = QDir().mkpath(QFileInfo(to).path()) && QFile::copy(from, to) && m_ok;
+            }
+        }
         QFile::setPermissions(Program(), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
         QDir(m_dir.path()).mkpath(QStringLiteral("Wallpaper"));
         QDir(m_dir.path()).mkpath(QStringLiteral("Slidelist"));
@@ -107,20 +121,22 @@ public:
         process.start(Program(), arguments);
     }
 
-    const QList<QColor> colours{QColor(220, 30, 30), QColor(30, 200, 40), QColor(30, 40, 220)};
+    const QList<QColor> colours;
 
 private:
     QTemporaryDir m_dir;
     bool m_ok = true;
 };
 
-void WriteSettings(int seconds)
+void WriteSettings(int seconds, const QString& collage = {})
 {
     RegConfig config;  // same private home as the child
     config.ReadData();
     config.m_iSlideFreq = seconds;
     config.m_iAutoSlide = 1;
     config.m_iSetWallpaperType = 2;
+    config.m_iCollageSlide = collage.isEmpty() ? 0 : 1;
+    config.m_strCollageTemplate = collage;
     config.SaveData();
 }
 
@@ -203,6 +219,54 @@ TEST(EndToEnd, SecondStartStepsTheRunningCopy)
     EXPECT_EQ(wendlow.state(), QProcess::Running);
     wendlow.terminate();
     EXPECT_TRUE(wendlow.waitForFinished(15000));
+}
+
+// Collages: the first change fills the six slots of a wallpaper template with the six
+// pictures of the list, each once, at the screen's size (the template's own page, so
+// every slot is where the template puts it).
+TEST(EndToEnd, PlaysCollagesOnTheRootWindow)
+{
+    PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    testsupport::PrivateHome home;
+    const QList<QColor> colours{QColor(220, 30, 30), QColor(30, 200, 40),  QColor(30, 40, 220),
+                                QColor(230, 220, 40), QColor(40, 220, 220), QColor(220, 40, 220)};
+    ProgramFolder program(colours, true);
+    ASSERT_TRUE(program.ok());
+    WriteSettings(60, QStringLiteral("wallpaper/GapGrid"));
+
+    QProcess wendlow;
+    program.Start(wendlow, display, {QStringLiteral("--next")});  // nothing runs yet: refused
+    ASSERT_TRUE(wendlow.waitForFinished(15000));
+    EXPECT_EQ(wendlow.exitCode(), 1);
+    program.Start(wendlow, display);
+    ASSERT_TRUE(wendlow.waitForStarted());
+    QProcess next;
+    program.Start(next, display, {QStringLiteral("--next")});
+    ASSERT_TRUE(next.waitForFinished(15000));
+    EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
+
+    // A point well inside each slot, in slot order; the window covers none of them.
+    const QList<QPoint> points{{100, 100}, {960, 100}, {1820, 100}, {100, 980}, {960, 980}, {1820, 980}};
+    QList<int> seen;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        seen.clear();
+        for (const QPoint& p : points) seen << Nearest(display.RootPixel(p.x(), p.y()), colours);
+        if (!seen.contains(-1)) break;
+        QThread::msleep(100);
+    }
+    wendlow.terminate();
+    wendlow.waitForFinished(15000);
+    QList<int> sorted = seen;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (QList<int>{0, 1, 2, 3, 4, 5})) << "slots show " << QDebug::toString(seen).toStdString();
+    // The picture made is in the cache; the wallpaper was set from there.
+    const QStringList made = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                                  QStringLiteral("/wendlow/collage"))
+                                 .entryList({QStringLiteral("collage-*.jpg")}, QDir::Files);
+    EXPECT_EQ(made.size(), 1);
 }
 
 } // namespace

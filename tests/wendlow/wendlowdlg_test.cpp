@@ -20,6 +20,7 @@
 #include "pellmark/imagepreviewctrl.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QTemporaryDir>
@@ -687,6 +688,67 @@ TEST_F(MainWindow, NoRepeatsBoxBesideRandom)
     CWendlowDlg next(Services());
     EXPECT_TRUE(Control<QCheckBox>(next, CWendlowDlg::IDC_NOREPEATS)->isChecked());
     EXPECT_TRUE(Control<QCheckBox>(next, CWendlowDlg::IDC_NOREPEATS)->isEnabled());
+}
+
+// The collage controls sit where the classic layout has room (the box on the row of
+// "Random" before "Play", the template under the group), touch no other control, and
+// drive the sequencer's composer and the settings; without templates they are off.
+TEST_F(MainWindow, CollageBoxAndTemplatePicker)
+{
+    RegConfig* config = RegConfig::GetInstance();
+    config->m_iAutoSlide = 0;
+    {
+        CWendlowDlg bare(Services());
+        EXPECT_FALSE(Control<QCheckBox>(bare, CWendlowDlg::IDC_COLLAGE)->isEnabled());
+        EXPECT_EQ(Control<QComboBox>(bare, CWendlowDlg::IDC_COLLAGETEMPLATE)->count(), 1);
+        EXPECT_EQ(SlideShowManager::GetInstance()->GetComposer(), nullptr);
+    }
+    const QString library = QStringLiteral(WENDLOW_PROGRAM_DIR "/templates");
+    QDirIterator it(library, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = m_program.filePath(QStringLiteral("templates/") + QDir(library).relativeFilePath(from));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()) && QFile::copy(from, to));
+    }
+    CWendlowDlg dlg(Services());
+    auto* box = Control<QCheckBox>(dlg, CWendlowDlg::IDC_COLLAGE);
+    auto* picker = Control<QComboBox>(dlg, CWendlowDlg::IDC_COLLAGETEMPLATE);
+    const wendlow::DialogLayout dl(&dlg);
+    EXPECT_TRUE(dl.Pixels(203, 201, 265, 60).contains(box->geometry()));
+    EXPECT_GT(box->geometry().left(), Control<QCheckBox>(dlg, CWendlowDlg::IDC_NOREPEATS)->geometry().right());
+    EXPECT_LT(box->geometry().right(), Control<QPushButton>(dlg, CWendlowDlg::IDC_PLAY)->geometry().left());
+    EXPECT_GT(picker->geometry().top(), dl.Pixels(203, 201, 265, 60).bottom());
+    for (QWidget* other : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other == box || other == picker || other->inherits("QGroupBox") || !other->isVisibleTo(&dlg)) continue;
+        EXPECT_FALSE(box->geometry().intersects(other->geometry())) << other->objectName().toStdString();
+        EXPECT_FALSE(picker->geometry().intersects(other->geometry())) << other->objectName().toStdString();
+    }
+    ASSERT_TRUE(box->isEnabled());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(picker->isEnabled());
+    EXPECT_GT(picker->count(), 1);
+    EXPECT_EQ(picker->itemData(0).toString(), QString());  // any, at random
+
+    box->click();
+    EXPECT_EQ(config->m_iCollageSlide, 1);
+    EXPECT_TRUE(picker->isEnabled());
+    ASSERT_NE(SlideShowManager::GetInstance()->GetComposer(), nullptr);
+    const int duo = picker->findData(QStringLiteral("landscape/Duo"));
+    ASSERT_GT(duo, 0);
+    picker->setCurrentIndex(duo);
+    EXPECT_EQ(config->m_strCollageTemplate, QStringLiteral("landscape/Duo"));
+    EXPECT_EQ(SlideShowManager::GetInstance()->GetComposer()->NextJob()->pictures, 2);
+    box->click();
+    EXPECT_EQ(SlideShowManager::GetInstance()->GetComposer(), nullptr);
+    box->click();
+
+    // The next start shows the stored choice; a template gone since reads as any.
+    CWendlowDlg next(Services());
+    EXPECT_TRUE(Control<QCheckBox>(next, CWendlowDlg::IDC_COLLAGE)->isChecked());
+    EXPECT_EQ(Control<QComboBox>(next, CWendlowDlg::IDC_COLLAGETEMPLATE)->currentData().toString(), QStringLiteral("landscape/Duo"));
+    config->m_strCollageTemplate = QStringLiteral("landscape/Gone");
+    CWendlowDlg third(Services());
+    EXPECT_EQ(Control<QComboBox>(third, CWendlowDlg::IDC_COLLAGETEMPLATE)->currentIndex(), 0);
 }
 
 // Without repeats the running pass follows the slide list; otherwise the snapshot

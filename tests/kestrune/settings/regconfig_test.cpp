@@ -136,6 +136,38 @@ TEST_F(RegConfigTest, NoRepeatsIsStoredOnceUsedAndReadBack)
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
+// The collage settings likewise: absent until used (a template chosen counts), then
+// kept, template and all, even when switched off again.
+TEST_F(RegConfigTest, CollageIsStoredOnceUsedAndReadBack)
+{
+    {
+        RegConfig config;
+        config.ReadData();
+        EXPECT_EQ(config.m_iCollageSlide, 0);
+        EXPECT_TRUE(config.m_strCollageTemplate.isEmpty());
+        config.SaveData();
+        EXPECT_EQ(CRegistry::GetRegDWORD(kRegKeySettings, QStringLiteral("CollageSlide"), 9), 9u);
+        EXPECT_EQ(CRegistry::GetRegString(kRegKeySettings, QStringLiteral("CollageTemplate"), QStringLiteral("none")), QStringLiteral("none"));
+        config.m_strCollageTemplate = QStringLiteral("wallpaper/Grid 9");
+        config.SaveData();
+    }
+    {
+        RegConfig config;
+        config.ReadData();
+        EXPECT_EQ(config.m_iCollageSlide, 0);
+        EXPECT_EQ(config.m_strCollageTemplate, QStringLiteral("wallpaper/Grid 9"));
+        config.m_iCollageSlide = 1;
+        config.SaveData();
+    }
+    RegConfig config;
+    config.ReadData();
+    EXPECT_EQ(config.m_iCollageSlide, 1);
+    EXPECT_EQ(config.m_iNoRepeatSlide, 0);
+    EXPECT_EQ(CRegistry::GetRegDWORD(kRegKeySettings, QStringLiteral("NoRepeatSlide"), 9), 9u);
+    for (const Setting& s : kSettings) EXPECT_EQ(config.*s.field, s.firstRun) << s.name;
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
 TEST_F(RegConfigTest, SingletonPattern)
 {
     EXPECT_EQ(RegConfig::m_pInstance, nullptr);

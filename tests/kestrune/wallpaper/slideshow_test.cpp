@@ -184,6 +184,80 @@ TEST(SlideShowThreads, NextAndPreviousWaitForTheRunningChange)
     WallPaperManager::StaticDestroy();
 }
 
+// A composer that "makes" its wallpaper by copying the first picture to its output
+// and records what it was given.
+class CopyingComposer final : public WallpaperComposer {
+public:
+    CopyingComposer(QString folder, int pictures) : m_pictures(pictures), m_folder(std::move(folder)) {}
+    std::optional<Job> NextJob() override
+    {
+        if (m_pictures < 0) return std::nullopt;
+        Job job;
+        job.pictures = m_pictures;
+        job.output = m_folder + QStringLiteral("/made-%1.jpg").arg(++m_serial);
+        job.make = [this, output = job.output](const QStringList& pictures, QString& why) {
+            given << pictures;
+            if (fail) {
+                why = QStringLiteral("no room");
+                return false;
+            }
+            return QFile::copy(pictures.first(), output);
+        };
+        return job;
+    }
+    QList<QStringList> given;
+    bool fail = false;
+    int m_pictures;
+
+private:
+    QString m_folder;
+    int m_serial = 0;
+};
+
+// With a composer every change is one made wallpaper of the next pictures (each at
+// most once per wallpaper), set stretched whatever the chosen style, and Previous
+// goes back to the wallpaper made before. Without a job, one picture as always.
+TEST_F(SlideShowTest, AComposerMakesEachWallpaperOfTheNextPictures)
+{
+    QTemporaryDir made;
+    auto composer = std::make_shared<CopyingComposer>(made.path(), 2);
+    SlideShowManager s;
+    s.SetComposer(composer);
+    s.OnStartTimer(&list, false, 1);
+    tick(s, 2);
+    EXPECT_EQ(composer->given, (QList<QStringList>{{list[0], list[1]}, {list[2], list[0]}}));
+    ASSERT_EQ(log->size(), 2);
+    EXPECT_EQ(log->at(1).path, made.filePath(QStringLiteral("made-2.jpg")));
+    for (const auto& r : *log) EXPECT_EQ(r.style, WallpaperStyle::Stretch);
+    EXPECT_TRUE(s.OnPreviousWallpaper());
+    WallPaperManager::GetInstance()->WaitForChange();
+    EXPECT_EQ(log->last().path, made.filePath(QStringLiteral("made-1.jpg")));
+    EXPECT_EQ(log->last().style, WallpaperStyle::Stretch);
+
+    // More slots than pictures: each picture once. Random draws reseed once per wallpaper.
+    composer->m_pictures = 5;
+    composer->given.clear();
+    int draws = 0;
+    s.SetRandomSource([] { return std::time_t(7); }, [](unsigned int) {}, [&draws] { return draws++; });
+    s.OnStartTimer(&list, true, 1);
+    Tick(s);
+    ASSERT_EQ(composer->given.size(), 1);
+    EXPECT_EQ(composer->given[0], (QStringList{list[0], list[1], list[2]}));
+
+    // A failed make sets nothing; no job: one picture in the chosen style.
+    composer->fail = true;
+    log->clear();
+    Tick(s);
+    EXPECT_TRUE(log->isEmpty());
+    composer->m_pictures = -1;
+    s.OnStartTimer(&list, false, 1);
+    Tick(s);
+    ASSERT_EQ(log->size(), 1);
+    EXPECT_EQ(log->at(0).path, list[0]);
+    EXPECT_EQ(log->at(0).style, WallpaperStyle::Tile);
+    s.SetComposer(nullptr);
+}
+
 TEST_F(SlideShowTest, TheFirstChangeComesWithTheFirstTickNotAtStart)
 {
     SlideShowManager s;

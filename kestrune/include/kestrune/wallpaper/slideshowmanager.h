@@ -77,6 +77,7 @@ public:
     // pictures (the next ones of the list, in the chosen order, each at most once per
     // job) instead of showing one; null: one picture per tick, as always.
     void SetComposer(std::shared_ptr<WallpaperComposer> composer) { m_composer = std::move(composer); }
+    WallpaperComposer* GetComposer() const { return m_composer.get(); }
     int GetFileListCount() const { return int(m_arrFileList.size()); }
 
     const QStringList& GetFileList() const { return m_arrFileList; }
