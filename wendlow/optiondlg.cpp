@@ -3,6 +3,7 @@
 #include "dialoglayout.h"
 
 #include "kestrune/settings/regconfig.h"
+#include "kestrune/wallpaper/wallpapermanager.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
@@ -30,6 +31,9 @@ COptionDlg::COptionDlg(QWidget* parent)
     m_allUsers->setObjectName(QStringLiteral("1113"));
     m_autoSlide = dl.Place(new QCheckBox(QStringLiteral("Auto start slide when startup"), this), 23, 65, 152, 10);
     m_autoSlide->setObjectName(QStringLiteral("1001"));
+    // Below the classic options, in the room the window has.
+    m_perMonitor = dl.Place(new QCheckBox(QStringLiteral("One picture per monitor"), this), 23, 80, 152, 10);
+    m_perMonitor->setObjectName(QStringLiteral("1003"));
     // The group box came after the radio buttons' creation order would put it on top.
     m_thisUser->raise();
     m_allUsers->raise();
@@ -39,6 +43,13 @@ COptionDlg::COptionDlg(QWidget* parent)
     m_thisUser->setChecked(config->m_iThisUser != 0);
     m_allUsers->setChecked(config->m_iThisUser == 0);
     m_autoSlide->setChecked(config->m_iAutoSlide != 0);
+    m_perMonitor->setChecked(config->m_iPerMonitorSlide != 0);
+    if (WallPaperManager::GetInstance()->SupportsPerMonitor()) {
+        m_perMonitor->setToolTip(QStringLiteral("Each change gives every monitor the next picture of the list"));
+    } else {
+        m_perMonitor->setEnabled(false);
+        m_perMonitor->setToolTip(QStringLiteral("This desktop shows one picture on all monitors"));
+    }
     m_thisUser->setEnabled(m_startup->isChecked());
     m_allUsers->setEnabled(m_startup->isChecked());
 
@@ -55,6 +66,7 @@ void COptionDlg::accept()
     RegConfig* config = RegConfig::GetInstance();
     config->ApplyStartup(m_startup->isChecked() ? 1 : 0, m_thisUser->isChecked() ? 1 : 0);
     config->m_iAutoSlide = m_autoSlide->isChecked() ? 1 : 0;
+    config->m_iPerMonitorSlide = m_perMonitor->isChecked() ? 1 : 0;
     config->SaveData();
     QDialog::accept();
 }

@@ -1,4 +1,5 @@
-// The options window: start at logon (this user or all users) and auto-play.
+// The options window: start at logon (this user or all users), auto-play, and one
+// picture per monitor.
 #pragma once
 
 #include <QtWidgets/QDialog>
@@ -19,4 +20,5 @@ private:
     QRadioButton* m_thisUser = nullptr;
     QRadioButton* m_allUsers = nullptr;
     QCheckBox* m_autoSlide = nullptr;
+    QCheckBox* m_perMonitor = nullptr;
 };

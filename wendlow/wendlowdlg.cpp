@@ -195,7 +195,13 @@ void CWendlowDlg::CreateControls()
     connect(up, &QPushButton::clicked, this, [this] { OnMove(-1); });
     connect(down, &QPushButton::clicked, this, [this] { OnMove(+1); });
     connect(ok, &QPushButton::clicked, this, &CWendlowDlg::OnOK);
-    connect(options, &QPushButton::clicked, this, [this] { m_services->RunOptions(this); });
+    connect(options, &QPushButton::clicked, this, [this] {
+        m_services->RunOptions(this);
+        ApplyMonitors();
+    });
+    // Monitors come and go: a change per monitor follows them.
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &CWendlowDlg::ApplyMonitors);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &CWendlowDlg::ApplyMonitors);
     connect(addAll, &QPushButton::clicked, this, &CWendlowDlg::OnAddAll);
     connect(m_random, &QCheckBox::toggled, this, [this](bool on) {
         RegConfig::GetInstance()->m_iRandomSlide = on ? 1 : 0;
@@ -262,6 +268,7 @@ void CWendlowDlg::InitDialog()
         m_styleList->setCurrentIndex(style >= 0 && style < int(kStyleNames.size()) ? style : -1);
     }
     InitCollage();
+    ApplyMonitors();
     CreateTray();
     // Auto-play starts like the Play button but leaves the window shown.
     if (config->m_iAutoSlide != 0) StartSlideShow();
@@ -284,6 +291,12 @@ void CWendlowDlg::InitCollage()
     // Without templates there is nothing to make collages of.
     m_collage->setEnabled(m_collageTemplate->count() > 1);
     ApplyCollage();
+}
+
+void CWendlowDlg::ApplyMonitors()
+{
+    const bool perMonitor = RegConfig::GetInstance()->m_iPerMonitorSlide != 0;
+    SlideShowManager::GetInstance()->SetPicturesPerChange(perMonitor ? int(QGuiApplication::screens().size()) : 0);
 }
 
 void CWendlowDlg::ApplyCollage()

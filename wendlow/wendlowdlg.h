@@ -133,6 +133,8 @@ private:
     // The collage controls from the settings and the library, and the sequencer's composer.
     void InitCollage();
     void ApplyCollage();
+    // The sequencer's pictures per change: the monitors there are, with the option on.
+    void ApplyMonitors();
     bool RunStep(Command command);
     void RetryStep();
     void AnimateGeometry(const QRect& from, const QRect& to);

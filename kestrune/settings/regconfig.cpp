@@ -78,6 +78,8 @@ void RegConfig::ReadData()
     // who never chose them stay exactly the eight values.
     m_bNoRepeatStored = IsStored("NoRepeatSlide");
     m_iNoRepeatSlide = m_bNoRepeatStored ? ReadSetting("NoRepeatSlide", 0) : 0;
+    m_bPerMonitorStored = IsStored("PerMonitorSlide");
+    m_iPerMonitorSlide = m_bPerMonitorStored ? ReadSetting("PerMonitorSlide", 0) : 0;
     m_bCollageStored = IsStored("CollageSlide");
     m_iCollageSlide = m_bCollageStored ? ReadSetting("CollageSlide", 0) : 0;
     m_strCollageTemplate =
@@ -98,6 +100,10 @@ void RegConfig::SaveData()
     if (m_iNoRepeatSlide != 0 || m_bNoRepeatStored) {
         SaveSetting("NoRepeatSlide", m_iNoRepeatSlide);
         m_bNoRepeatStored = true;
+    }
+    if (m_iPerMonitorSlide != 0 || m_bPerMonitorStored) {
+        SaveSetting("PerMonitorSlide", m_iPerMonitorSlide);
+        m_bPerMonitorStored = true;
     }
     if (m_iCollageSlide != 0 || !m_strCollageTemplate.isEmpty() || m_bCollageStored) {
         SaveSetting("CollageSlide", m_iCollageSlide);

@@ -161,16 +161,37 @@ QString SlideShowManager::TakeNext(bool reseed)
     return path;
 }
 
+bool SlideShowManager::Apply(const Shown& shown)
+{
+    WallPaperManager* manager = WallPaperManager::GetInstance();
+    return shown.monitors.isEmpty() ? manager->StartWallPaperChange(shown.path, shown.style)
+                                    : manager->StartMonitorsChange(shown.monitors, shown.style);
+}
+
 bool SlideShowManager::Show(const Shown& shown)
 {
-    if (!WallPaperManager::GetInstance()->StartWallPaperChange(shown.path, shown.style)) return false;
+    if (!Apply(shown)) return false;
     Remember(shown);
     return true;
 }
 
+QStringList SlideShowManager::TakeDistinct(int wanted)
+{
+    QStringList pictures;
+    wanted = std::min(wanted, GetFileListCount());
+    // Random draws may repeat: a bounded number of tries, then fewer pictures.
+    for (int tries = 0; pictures.size() < wanted && tries < 4 * wanted + 16; ++tries) {
+        const QString path = TakeNext(tries == 0);
+        if (path.isEmpty()) break;
+        if (!pictures.contains(path)) pictures << path;
+    }
+    return pictures;
+}
+
 void SlideShowManager::Remember(const Shown& shown)
 {
-    if (m_history.isEmpty() || m_history.last().path != shown.path) m_history.append(shown);
+    if (m_history.isEmpty() || m_history.last().path != shown.path || m_history.last().monitors != shown.monitors)
+        m_history.append(shown);
     while (m_history.size() > kHistory) m_history.removeFirst();
 }
 
@@ -205,22 +226,21 @@ bool SlideShowManager::StepForward()
         std::optional<WallpaperComposer::Job> job = m_composer->NextJob();
         if (job && job->pictures > 0 && job->make) {
             // Each picture at most once per wallpaper; a short list gives fewer.
-            QStringList pictures;
-            const int wanted = std::min(job->pictures, GetFileListCount());
-            for (int tries = 0; pictures.size() < wanted && tries < 4 * wanted + 16; ++tries) {
-                const QString path = TakeNext(tries == 0);
-                if (path.isEmpty()) break;
-                if (!pictures.contains(path)) pictures << path;
-            }
+            const QStringList pictures = TakeDistinct(job->pictures);
             if (pictures.isEmpty()) return false;
             auto make = [make = std::move(job->make), pictures](QString& why) { return make(pictures, why); };
             if (!WallPaperManager::GetInstance()->StartComposedChange(std::move(make), job->output, kComposedStyle)) return false;
-            Remember({job->output, kComposedStyle});
+            Remember({job->output, kComposedStyle, {}});
             return true;
         }
     }
+    if (m_perChange > 1 && WallPaperManager::GetInstance()->SupportsPerMonitor()) {
+        const QStringList pictures = TakeDistinct(m_perChange);
+        if (pictures.isEmpty()) return false;
+        return Show({pictures.first(), m_iStyle, pictures});
+    }
     const QString path = TakeNext();
-    return !path.isEmpty() && Show({path, m_iStyle});
+    return !path.isEmpty() && Show({path, m_iStyle, {}});
 }
 
 void SlideShowManager::OnChangeWallpaper()
@@ -254,7 +274,7 @@ bool SlideShowManager::OnPreviousWallpaper()
     if (back < 0) return false;
     const Shown current = m_history.last();
     const Shown target = m_history.at(back);
-    if (!WallPaperManager::GetInstance()->StartWallPaperChange(target.path, target.style)) return false;
+    if (!Apply(target)) return false;
     m_forward.append(current);
     m_history.resize(back + 1);  // the gone files between are forgotten
     return true;

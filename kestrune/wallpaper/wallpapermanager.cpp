@@ -177,6 +177,33 @@ bool WallPaperManager::StartComposedChange(std::function<bool(QString& why)> mak
     return true;
 }
 
+bool WallPaperManager::StartMonitorsChange(const QStringList& paths, int style)
+{
+    if (IsChanging()) return false;
+    WaitForChange();
+    QStringList usable;
+    for (const QString& path : paths) {
+        QString absolute;
+        QString error;
+        if (Prepare(path, absolute, error)) {
+            usable << absolute;
+        } else {
+            KTRACE() << "SetWallPaper:" << error;
+        }
+    }
+    if (usable.isEmpty()) return true;
+    StartWorker([this, usable, style] {
+        QString why;
+        if (!m_pBackend->SetWallpapers(usable, kestrune::desktop::StyleFromCode(style), why)) KTRACE() << "SetWallPaper:" << why;
+    });
+    return true;
+}
+
+bool WallPaperManager::SupportsPerMonitor() const
+{
+    return m_pBackend->SetsPicturePerMonitor();
+}
+
 void WallPaperManager::StartWorker(std::function<void()> work)
 {
     m_changing.store(true);

@@ -82,9 +82,11 @@ struct Call {
 
 class RecordingBackend final : public WallpaperBackend {
 public:
-    RecordingBackend(bool setsPicture, QList<Call>* calls) : m_sets(setsPicture), m_calls(calls) {}
+    RecordingBackend(bool setsPicture, QList<Call>* calls, bool perMonitor = false)
+        : m_sets(setsPicture), m_perMonitor(perMonitor), m_calls(calls) {}
     QString Name() const override { return QStringLiteral("recording"); }
     bool SetsPicture() const override { return m_sets; }
+    bool SetsPicturePerMonitor() const override { return m_perMonitor; }
     bool SetWallpaper(const QString& path, WallpaperStyle style, QString&) override
     {
         m_calls->append({path, style});
@@ -93,6 +95,7 @@ public:
 
 private:
     bool m_sets;
+    bool m_perMonitor;
     QList<Call>* m_calls;
 };
 
@@ -116,10 +119,10 @@ protected:
         RegConfig::StaticDestroy();
         kestrune::SetProgramFolder({});
     }
-    void UseBackend(bool setsPicture)
+    void UseBackend(bool setsPicture, bool perMonitor = false)
     {
         WallPaperManager::StaticDestroy();
-        WallPaperManager::StaticCreate(std::make_unique<RecordingBackend>(setsPicture, &m_calls));
+        WallPaperManager::StaticCreate(std::make_unique<RecordingBackend>(setsPicture, &m_calls, perMonitor));
     }
     QString Picture(const QString& name, QColor colour = Qt::red)
     {
@@ -469,6 +472,40 @@ TEST_F(MainWindow, OptionsWindow)
     }
     EXPECT_EQ(RegConfig::GetInstance()->m_iStartup, 1);
     EXPECT_TRUE(QFile::exists(m_home.configHome() + QStringLiteral("/autostart/Wendlow.desktop")));
+}
+
+// "One picture per monitor" sits below the classic options in the room the window
+// has; a desktop that keeps one picture for all says so and offers no choice. Once
+// chosen, every change takes a picture per monitor there is.
+TEST_F(MainWindow, OnePicturePerMonitorOption)
+{
+    RegConfig* config = RegConfig::GetInstance();
+    config->m_iAutoSlide = 0;
+    {
+        COptionDlg dlg;
+        auto* box = dlg.findChild<QCheckBox*>(QStringLiteral("1003"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("One picture per monitor"));
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_EQ(box->toolTip(), QStringLiteral("This desktop shows one picture on all monitors"));
+        const wendlow::DialogLayout dl(&dlg);
+        EXPECT_EQ(dlg.size(), dl.Pixels(0, 0, 220, 98).size());
+        EXPECT_TRUE(dlg.rect().contains(box->geometry()));
+        EXPECT_GT(box->geometry().top(), dlg.findChild<QCheckBox*>(QStringLiteral("1001"))->geometry().bottom());
+    }
+    UseBackend(true, true);
+    CWendlowDlg window(Services());
+    EXPECT_EQ(SlideShowManager::GetInstance()->GetPicturesPerChange(), 0);
+    {
+        COptionDlg dlg;
+        auto* box = dlg.findChild<QCheckBox*>(QStringLiteral("1003"));
+        ASSERT_TRUE(box->isEnabled());
+        box->click();
+        dlg.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    }
+    EXPECT_EQ(config->m_iPerMonitorSlide, 1);
+    Click(window, CWendlowDlg::IDC_OPTIONS);  // the options window ran (a stand-in here)
+    EXPECT_EQ(SlideShowManager::GetInstance()->GetPicturesPerChange(), int(QGuiApplication::screens().size()));
 }
 
 TEST_F(MainWindow, AboutBox)

@@ -5,6 +5,13 @@
 
 #include "base/processrunner.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+
 namespace kestrune::desktop {
 namespace {
 
@@ -17,19 +24,73 @@ public:
 
     bool SetWallpaper(const QString& path, WallpaperStyle style, QString& error) override
     {
-        if (m_kind == DesktopKind::Hyprland) return Hyprpaper(path, style, error);
+        if (m_kind == DesktopKind::Hyprland) return Hyprpaper({{QString(), path}}, style, error);
+        return SwayBackground({{QStringLiteral("*"), path}}, style, error);
+    }
+
+    bool SetsPicturePerMonitor() const override { return true; }
+
+    bool SetWallpapers(const QStringList& paths, WallpaperStyle style, QString& error) override
+    {
+        if (paths.isEmpty()) {
+            error = QStringLiteral("no picture to set");
+            return false;
+        }
+        const QStringList outputs = Outputs(error);
+        if (outputs.isEmpty()) return false;
+        QList<std::pair<QString, QString>> pictures;
+        for (int k = 0; k < outputs.size(); ++k) pictures.append({outputs.at(k), paths.at(k % paths.size())});
+        return m_kind == DesktopKind::Hyprland ? Hyprpaper(pictures, style, error) : SwayBackground(pictures, style, error);
+    }
+
+private:
+    // The compositor's outputs in reading order (left to right, then top to bottom).
+    // Their names go into a command line the tool parses again: only plain ones.
+    QStringList Outputs(QString& error)
+    {
+        const bool hyprland = m_kind == DesktopKind::Hyprland;
+        QByteArray reply;
+        if (hyprland ? !Run(QStringLiteral("hyprctl"), {QStringLiteral("monitors"), QStringLiteral("-j")}, error, &reply)
+                     : !Run(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_outputs"), QStringLiteral("-r")}, error, &reply))
+            return {};
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
+        struct Output {
+            QString name;
+            int x, y;
+        };
+        QList<Output> outputs;
+        for (const QJsonValue& v : QJsonDocument::fromJson(reply).array()) {
+            const QJsonObject o = v.toObject();
+            if (!hyprland && !o.value(QStringLiteral("active")).toBool()) continue;
+            const QString name = o.value(QStringLiteral("name")).toString();
+            if (!plain.match(name).hasMatch()) continue;
+            const QJsonObject rect = hyprland ? o : o.value(QStringLiteral("rect")).toObject();
+            outputs.append({name, rect.value(QStringLiteral("x")).toInt(), rect.value(QStringLiteral("y")).toInt()});
+        }
+        std::stable_sort(outputs.begin(), outputs.end(), [](const Output& a, const Output& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        QStringList names;
+        for (const Output& o : outputs) names << o.name;
+        if (names.isEmpty()) error = QStringLiteral("%1: no output to set the pictures of").arg(DesktopKindName(m_kind));
+        return names;
+    }
+
+    // (output, picture) pairs; the output "*" is every output.
+    bool SwayBackground(const QList<std::pair<QString, QString>>& pictures, WallpaperStyle style, QString& error)
+    {
         const QString mode = style == WallpaperStyle::Center ? QStringLiteral("center")
                            : style == WallpaperStyle::Tile   ? QStringLiteral("tile")
                            : style == WallpaperStyle::Fill   ? QStringLiteral("fill")
                            : style == WallpaperStyle::Fit    ? QStringLiteral("fit")
                                                              : QStringLiteral("stretch");
-        const QString plain = PlainPathFor(path, error);
-        if (plain.isEmpty()) return false;
-        return Run(QStringLiteral("swaymsg"), {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"), plain, mode},
-                   error);
+        for (const auto& [output, path] : pictures) {
+            const QString plain = PlainPathFor(path, error);
+            if (plain.isEmpty()) return false;
+            if (!Run(QStringLiteral("swaymsg"), {QStringLiteral("output"), output, QStringLiteral("bg"), plain, mode}, error))
+                return false;
+        }
+        return true;
     }
 
-private:
     bool Run(const QString& program, const QStringList& args, QString& error, QByteArray* output = nullptr)
     {
         return RunDesktopTool(*m_runner, program, args, error, output);
@@ -38,17 +99,23 @@ private:
     // hyprpaper has no plain centre: "contain" shows the whole picture, which is the
     // closest; tile and cover (its default, used for stretch) it has. Fill is its cover,
     // fit its contain.
-    bool Hyprpaper(const QString& path, WallpaperStyle style, QString& error)
+    // (monitor, picture) pairs; the monitor "" is every monitor.
+    bool Hyprpaper(const QList<std::pair<QString, QString>>& pictures, WallpaperStyle style, QString& error)
     {
-        const QString plain = PlainPathFor(path, error);
-        if (plain.isEmpty()) return false;
         const QString prefix = style == WallpaperStyle::Center || style == WallpaperStyle::Fit ? QStringLiteral("contain:")
                              : style == WallpaperStyle::Tile                                  ? QStringLiteral("tile:")
                                                                : QString();
-        const QList<QStringList> steps = {
-            {QStringLiteral("hyprpaper"), QStringLiteral("preload"), plain},
-            {QStringLiteral("hyprpaper"), QStringLiteral("wallpaper"), QStringLiteral(",") + prefix + plain},
-        };
+        QList<QStringList> steps;
+        QStringList preloaded;
+        for (const auto& [monitor, path] : pictures) {
+            const QString plain = PlainPathFor(path, error);
+            if (plain.isEmpty()) return false;
+            if (!preloaded.contains(plain)) {
+                preloaded << plain;
+                steps.append({QStringLiteral("hyprpaper"), QStringLiteral("preload"), plain});
+            }
+            steps.append({QStringLiteral("hyprpaper"), QStringLiteral("wallpaper"), monitor + u',' + prefix + plain});
+        }
         for (const QStringList& step : steps) {
             QByteArray reply;
             if (!Run(QStringLiteral("hyprctl"), step, error, &reply)) return false;

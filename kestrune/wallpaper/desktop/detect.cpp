@@ -14,6 +14,15 @@ namespace kestrune::desktop {
 
 WallpaperBackend::~WallpaperBackend() = default;
 
+bool WallpaperBackend::SetWallpapers(const QStringList& paths, WallpaperStyle style, QString& error)
+{
+    if (paths.isEmpty()) {
+        error = QStringLiteral("no picture to set");
+        return false;
+    }
+    return SetWallpaper(paths.first(), style, error);
+}
+
 WallpaperStyle StyleFromCode(int code)
 {
     switch (code) {

@@ -334,6 +334,17 @@ public:
 
     bool SetWallpaper(const QString& path, WallpaperStyle style, QString& error) override
     {
+        return SetWallpapers({path}, style, error);
+    }
+
+    bool SetsPicturePerMonitor() const override { return true; }
+
+    bool SetWallpapers(const QStringList& paths, WallpaperStyle style, QString& error) override
+    {
+        if (paths.isEmpty()) {
+            error = QStringLiteral("no picture to set");
+            return false;
+        }
         QElapsedTimer timer;
         timer.start();
         Connection conn;
@@ -359,8 +370,12 @@ public:
         const int sh = screen->height_in_pixels;
         const xcb_window_t root = screen->root;
 
-        ImageInfo info;
-        if (!ReadImageInfo(path, info, &error)) return false;
+        QList<ImageInfo> infos;
+        for (const QString& path : paths) {
+            ImageInfo info;
+            if (!ReadImageInfo(path, info, &error)) return false;
+            infos << info;
+        }
 
         const xcb_pixmap_t pixmap = xcb_generate_id(c);
         if (!CheckRequest(c, xcb_create_pixmap_checked(c, quint8(format.depth), pixmap, root, quint16(sw), quint16(sh)),
@@ -382,8 +397,15 @@ public:
             if (!inside.isEmpty() && !areas.contains(inside)) areas << inside;
         }
         if (areas.isEmpty()) areas << QRect(0, 0, sw, sh);
+        // Reading order, which is how the pictures are handed out.
+        std::sort(areas.begin(), areas.end(), [](const QRect& a, const QRect& b) {
+            return a.left() != b.left() ? a.left() < b.left() : a.top() < b.top();
+        });
         bool drawn = true;
-        for (const QRect& area : areas) {
+        for (int k = 0; k < areas.size(); ++k) {
+            const QRect& area = areas.at(k);
+            const QString& path = paths.at(k % paths.size());
+            const ImageInfo& info = infos.at(k % paths.size());
             switch (style) {
             case WallpaperStyle::Stretch:
                 drawn = DrawStretched(pixmap, gc, sender, path, area, error);

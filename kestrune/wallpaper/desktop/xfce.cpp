@@ -6,7 +6,10 @@
 
 #include "base/processrunner.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
+
+#include <algorithm>
 
 namespace kestrune::desktop {
 namespace {
@@ -25,6 +28,19 @@ public:
 
     bool SetWallpaper(const QString& path, WallpaperStyle style, QString& error) override
     {
+        return SetWallpapers({path}, style, error);
+    }
+
+    bool SetsPicturePerMonitor() const override { return true; }
+
+    // Each monitor the display has takes its picture in reading order; properties of
+    // monitors it does not have (the legacy "monitor0", one unplugged) take the first.
+    bool SetWallpapers(const QStringList& paths, WallpaperStyle style, QString& error) override
+    {
+        if (paths.isEmpty()) {
+            error = QStringLiteral("no picture to set");
+            return false;
+        }
         // xfdesktop's image styles: 1 centred, 2 tiled, 3 stretched, 4 scaled (fit), 5 zoomed (fill).
         const QString imageStyle = style == WallpaperStyle::Center ? QStringLiteral("1")
                                  : style == WallpaperStyle::Tile   ? QStringLiteral("2")
@@ -34,6 +50,7 @@ public:
         static const QRegularExpression lastImage(
             QStringLiteral("^/backdrop/screen[0-9]+/monitor[^/]+/workspace[0-9]+/last-image$"));
         QStringList properties;
+        QHash<QString, QString> pictureOf;
         const platform::ProcessOutcome list = m_runner->Run(QStringLiteral("xfconf-query"), {QStringLiteral("-c"), kChannel, QStringLiteral("-l")});
         if (list.ok()) {
             for (const QString& line : QString::fromUtf8(list.standardOutput).split(u'\n', Qt::SkipEmptyParts)) {
@@ -44,11 +61,18 @@ public:
         static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
         const std::optional<DisplayFacts> facts = m_facts ? m_facts() : std::nullopt;
         if (facts) {
-            for (const MonitorArea& monitor : facts->monitors) {
+            QList<MonitorArea> monitors = facts->monitors;
+            std::stable_sort(monitors.begin(), monitors.end(), [](const MonitorArea& a, const MonitorArea& b) {
+                return a.rect.left() != b.rect.left() ? a.rect.left() < b.rect.left() : a.rect.top() < b.rect.top();
+            });
+            int k = 0;
+            for (const MonitorArea& monitor : monitors) {
                 if (!plain.match(monitor.name).hasMatch()) continue;
+                const QString& picture = paths.at(k++ % paths.size());
                 for (int w = 0; w < facts->workspaces; ++w) {
                     const QString p = QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/last-image").arg(monitor.name).arg(w);
                     if (!properties.contains(p)) properties << p;
+                    pictureOf.insert(p, picture);
                 }
             }
         }
@@ -58,7 +82,7 @@ public:
         }
         for (const QString& property : properties) {
             const QString styleProperty = property.left(property.size() - int(qstrlen("last-image"))) + QStringLiteral("image-style");
-            if (!Set(property, QStringLiteral("string"), path, error)) return false;
+            if (!Set(property, QStringLiteral("string"), pictureOf.value(property, paths.first()), error)) return false;
             if (!Set(styleProperty, QStringLiteral("int"), imageStyle, error)) return false;
         }
         return true;

@@ -224,6 +224,25 @@ TEST_P(X11Test, EachMonitorGetsItsOwnLayout)
     expectColour(root, 155, 15, Qt::green, "cut tile before the seam");
 }
 
+// A picture per monitor: the left monitor takes the first, the right the second;
+// with one monitor only the first shows, and with more pictures than monitors the
+// rest are not drawn.
+TEST_P(X11Test, EachMonitorGetsItsOwnPicture)
+{
+    ASSERT_NO_FATAL_FAILURE(splitIntoTwoMonitors());
+    QImage blue(40, 40, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const QString other = desktoptest::WriteKitPicture(blue, home.home() + QStringLiteral("/blue.png"));
+    QString error;
+    auto backend = CreateX11RootBackend();
+    EXPECT_TRUE(backend->SetsPicturePerMonitor());
+    ASSERT_TRUE(backend->SetWallpapers({other, small, large}, WallpaperStyle::Stretch, error)) << error.toStdString();
+    const QImage root = reader->root();
+    expectColour(root, 80, 100, Qt::blue, "left monitor");
+    expectColour(root, 160 + 40, 50, Qt::red, "right monitor, top left");
+    expectColour(root, 160 + 120, 150, Qt::white, "right monitor, bottom right");
+}
+
 TEST_P(X11Test, CentreOfALargerPictureShowsItsMiddle)
 {
     ASSERT_TRUE(set(large, WallpaperStyle::Center));

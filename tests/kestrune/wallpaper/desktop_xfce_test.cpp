@@ -74,6 +74,29 @@ TEST_F(XfceTest, EveryMonitorAndWorkspaceOfTheDisplayIsCreated)
     EXPECT_TRUE(error.contains(QStringLiteral("no monitor"))) << error.toStdString();
 }
 
+// A picture per monitor: the display's monitors in reading order take the pictures
+// in turn on every workspace; a property of a monitor the display does not have takes
+// the first.
+TEST_F(XfceTest, EachMonitorTakesItsOwnPicture)
+{
+    const QString a = QStringLiteral("/p/a.jpg"), b = QStringLiteral("/p/b.jpg");
+    ASSERT_TRUE(query({QStringLiteral("-p"), QStringLiteral("/backdrop/screen0/monitor0/workspace0/last-image"), QStringLiteral("-n"),
+                       QStringLiteral("-t"), QStringLiteral("string"), QStringLiteral("-s"), QStringLiteral("/old.png")}));
+    DisplayFacts facts;
+    facts.monitors = {{QStringLiteral("DP-2"), QRect(800, 0, 800, 600), false}, {QStringLiteral("HDMI-1"), QRect(0, 0, 800, 600), true}};
+    facts.workspaces = 2;
+    QString error;
+    auto backend = CreateXfceBackend(runner, [&] { return std::optional<DisplayFacts>(facts); });
+    EXPECT_TRUE(backend->SetsPicturePerMonitor());
+    ASSERT_TRUE(backend->SetWallpapers({a, b}, WallpaperStyle::Fit, error)) << error.toStdString();
+    for (int w = 0; w < 2; ++w) {
+        EXPECT_EQ(value(QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace%1/last-image").arg(w)), a);
+        EXPECT_EQ(value(QStringLiteral("/backdrop/screen0/monitorDP-2/workspace%1/last-image").arg(w)), b);
+        EXPECT_EQ(value(QStringLiteral("/backdrop/screen0/monitorDP-2/workspace%1/image-style").arg(w)), QStringLiteral("4"));
+    }
+    EXPECT_EQ(value(QStringLiteral("/backdrop/screen0/monitor0/workspace0/last-image")), a);
+}
+
 TEST_F(XfceTest, EveryExistingPictureOfEveryMonitorAndWorkspaceIsSet)
 {
     const QStringList existing = {

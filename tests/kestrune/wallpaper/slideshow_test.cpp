@@ -258,6 +258,72 @@ TEST_F(SlideShowTest, AComposerMakesEachWallpaperOfTheNextPictures)
     s.SetComposer(nullptr);
 }
 
+// Records every change, one picture or one per monitor.
+class MonitorsBackend final : public kestrune::desktop::WallpaperBackend {
+public:
+    explicit MonitorsBackend(bool perMonitor, QList<QStringList>* log) : m_perMonitor(perMonitor), m_log(log) {}
+    QString Name() const override { return QStringLiteral("monitors"); }
+    bool SetsPicture() const override { return true; }
+    bool SetsPicturePerMonitor() const override { return m_perMonitor; }
+    bool SetWallpaper(const QString& path, WallpaperStyle, QString&) override
+    {
+        m_log->append({path});
+        return true;
+    }
+    bool SetWallpapers(const QStringList& paths, WallpaperStyle, QString&) override
+    {
+        m_log->append(paths);
+        return true;
+    }
+
+private:
+    bool m_perMonitor;
+    QList<QStringList>* m_log;
+};
+
+QStringList BaseNames(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& p : paths) names << p.mid(p.lastIndexOf(u'/') + 1);
+    return names;
+}
+
+// One picture per monitor: each change takes the next pictures for the monitors (each
+// once where the list is long enough), Previous restores the whole change, and a route
+// that holds one picture for all gets one picture per change as before.
+TEST_F(SlideShowTest, EachChangeGivesEveryMonitorTheNextPicture)
+{
+    for (bool perMonitor : {true, false}) {
+        QList<QStringList> changes;
+        WallPaperManager::StaticDestroy();
+        WallPaperManager::StaticCreate(std::make_unique<MonitorsBackend>(perMonitor, &changes));
+        SlideShowManager s;
+        s.SetPicturesPerChange(2);
+        s.OnStartTimer(&list, false, 0);
+        tick(s, 2);
+        ASSERT_TRUE(s.OnPreviousWallpaper());
+        WallPaperManager::GetInstance()->WaitForChange();
+        QList<QStringList> names;
+        for (const QStringList& c : changes) names << BaseNames(c);
+        if (perMonitor) {
+            EXPECT_EQ(names, (QList<QStringList>{Names({"A.jpg", "B.jpg"}), Names({"C.jpg", "A.jpg"}), Names({"A.jpg", "B.jpg"})}));
+        } else {
+            EXPECT_EQ(names, (QList<QStringList>{Names({"A.jpg"}), Names({"B.jpg"}), Names({"A.jpg"})}));
+        }
+    }
+    // A list of one: the same picture on every monitor is the route's to spread.
+    QList<QStringList> changes;
+    WallPaperManager::StaticDestroy();
+    WallPaperManager::StaticCreate(std::make_unique<MonitorsBackend>(true, &changes));
+    SlideShowManager s;
+    s.SetPicturesPerChange(3);
+    const QStringList one{list[0]};
+    s.OnStartTimer(&one, false, 0);
+    Tick(s);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(BaseNames(changes[0]), QStringList{QStringLiteral("A.jpg")});
+}
+
 TEST_F(SlideShowTest, TheFirstChangeComesWithTheFirstTickNotAtStart)
 {
     SlideShowManager s;

@@ -385,6 +385,54 @@ TEST(ToolDesktops, ReparsingToolsGetAPlainLink)
     EXPECT_FALSE(QFileInfo::exists(link1) || QFileInfo(link1).isSymLink());
 }
 
+// A picture per monitor: the compositor's active outputs in reading order take the
+// pictures in turn (starting over when there are more outputs); outputs whose names
+// the tool would parse as more than a word are left alone.
+TEST(ToolDesktops, PicturesPerMonitorGoToTheOutputsInReadingOrder)
+{
+    const QString a = QStringLiteral("/p/a.jpg"), b = QStringLiteral("/p/b.jpg");
+    auto runner = std::make_shared<FakeRunner>();
+    runner->setHandler([](const FakeRunner::Call& call) {
+        if (call.arguments.contains(QStringLiteral("get_outputs")))
+            return FakeRunner::Success(R"([{"name":"DP-2","active":true,"rect":{"x":1920,"y":0}},
+                                           {"name":"eDP-1","active":true,"rect":{"x":0,"y":0}},
+                                           {"name":"HDMI-A-1","active":false,"rect":{"x":0,"y":0}},
+                                           {"name":"DP-3","active":true,"rect":{"x":0,"y":1080}},
+                                           {"name":"x; exec rm","active":true,"rect":{"x":5,"y":0}}])");
+        if (call.arguments.value(0) == QLatin1String("monitors"))
+            return FakeRunner::Success(R"([{"name":"HDMI-A-1","x":1920,"y":0},{"name":"eDP-1","x":0,"y":0}])");
+        return FakeRunner::Success("ok");
+    });
+    QString error;
+    auto sway = CreateCompositorBackend(DesktopKind::Sway, runner);
+    EXPECT_TRUE(sway->SetsPicturePerMonitor());
+    ASSERT_TRUE(sway->SetWallpapers({a, b}, WallpaperStyle::Fill, error)) << error.toStdString();
+    QList<QStringList> commands;
+    for (const auto& call : runner->calls()) commands << (QStringList{call.program} + call.arguments);
+    const auto bg = [](const char* output, const QString& path) {
+        return QStringList{QStringLiteral("swaymsg"), QStringLiteral("output"), QLatin1String(output), QStringLiteral("bg"), path,
+                           QStringLiteral("fill")};
+    };
+    EXPECT_EQ(commands.mid(1), (QList<QStringList>{bg("eDP-1", a), bg("DP-3", b), bg("DP-2", a)}));
+
+    auto hyprland = CreateCompositorBackend(DesktopKind::Hyprland, runner);
+    const int before = int(runner->calls().size());
+    ASSERT_TRUE(hyprland->SetWallpapers({a, b}, WallpaperStyle::Stretch, error)) << error.toStdString();
+    commands.clear();
+    for (const auto& call : runner->calls().mid(before)) commands << call.arguments;
+    EXPECT_EQ(commands, (QList<QStringList>{{QStringLiteral("monitors"), QStringLiteral("-j")},
+                                            {QStringLiteral("hyprpaper"), QStringLiteral("preload"), a},
+                                            {QStringLiteral("hyprpaper"), QStringLiteral("wallpaper"), QStringLiteral("eDP-1,") + a},
+                                            {QStringLiteral("hyprpaper"), QStringLiteral("preload"), b},
+                                            {QStringLiteral("hyprpaper"), QStringLiteral("wallpaper"), QStringLiteral("HDMI-A-1,") + b},
+                                            {QStringLiteral("hyprpaper"), QStringLiteral("unload"), QStringLiteral("unused")}}));
+
+    // No output to name: a failure with the reason, nothing set.
+    runner->setHandler([](const FakeRunner::Call&) { return FakeRunner::Success("[]"); });
+    EXPECT_FALSE(sway->SetWallpapers({a}, WallpaperStyle::Fill, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("no output"))) << error.toStdString();
+}
+
 TEST(ToolDesktops, FailuresAreReported)
 {
     auto runner = std::make_shared<FakeRunner>();

@@ -43,6 +43,8 @@ public:
     // Random order without repeats ("NoRepeatSlide"): a shuffled pass through the whole
     // list before any picture comes again.
     int m_iNoRepeatSlide = 0;
+    // One picture per monitor ("PerMonitorSlide"), where the desktop can show that.
+    int m_iPerMonitorSlide = 0;
     // Collage wallpapers ("CollageSlide"): each change fills a page template with the
     // next pictures; the template by its key "category/name" ("CollageTemplate"),
     // empty for one at random each time.
@@ -52,5 +54,6 @@ public:
 private:
     std::unique_ptr<kestrune::platform::LogonEntry> m_pLogonEntry;
     bool m_bNoRepeatStored = false;  // "NoRepeatSlide" is in the store, so it is saved too
+    bool m_bPerMonitorStored = false;
     bool m_bCollageStored = false;   // the same for "CollageSlide" and "CollageTemplate"
 };

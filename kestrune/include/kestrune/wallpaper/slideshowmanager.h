@@ -78,6 +78,12 @@ public:
     // job) instead of showing one; null: one picture per tick, as always.
     void SetComposer(std::shared_ptr<WallpaperComposer> composer) { m_composer = std::move(composer); }
     WallpaperComposer* GetComposer() const { return m_composer.get(); }
+    // One picture per monitor: with a count above 1 (the monitors there are) and a
+    // route that can, every change takes that many pictures (the next ones, each once
+    // where the list is long enough) for the monitors in reading order. 0 or 1: one
+    // picture for all, as always. A composer comes first.
+    void SetPicturesPerChange(int count) { m_perChange = count; }
+    int GetPicturesPerChange() const { return m_perChange; }
     int GetFileListCount() const { return int(m_arrFileList.size()); }
 
     const QStringList& GetFileList() const { return m_arrFileList; }
@@ -105,9 +111,14 @@ private:
     QString TakeNext(bool reseed = true);
     // What was shown, and how.
     struct Shown {
-        QString path;
+        QString path;          // the picture, or the first of a change per monitor
         int style = 0;
+        QStringList monitors;  // a change per monitor: every picture, in monitor order
     };
+    // Starts the change that shows it again; false while one still runs.
+    static bool Apply(const Shown& shown);
+    // The next pictures of the order, each at most once, as many as wanted and the list has.
+    QStringList TakeDistinct(int wanted);
     // Hands the picture to the setter and remembers it; false while a change still runs.
     bool Show(const Shown& shown);
     void Remember(const Shown& shown);
@@ -126,6 +137,7 @@ private:
     QList<Shown> m_history;  // shown, oldest first
     QList<Shown> m_forward;  // stepped back over by Previous, the next to show again last
     std::shared_ptr<WallpaperComposer> m_composer;
+    int m_perChange = 0;
     Clock m_clock;
     Seeder m_seed;
     Drawer m_draw;

@@ -6,6 +6,7 @@
 #include "kestrune/kestrune_global.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 namespace kestrune::desktop {
 
@@ -25,6 +26,12 @@ public:
     virtual bool SetsPicture() const = 0;
     // Sets an existing picture file (absolute path). False with a reason on failure.
     virtual bool SetWallpaper(const QString& path, WallpaperStyle style, QString& error) = 0;
+    // True when the route can give each monitor a picture of its own.
+    virtual bool SetsPicturePerMonitor() const { return false; }
+    // One picture per monitor: the monitors in reading order (left to right, then top
+    // to bottom) take the paths in turn, starting over when there are more monitors
+    // than paths. Routes that hold one picture for all set the first.
+    virtual bool SetWallpapers(const QStringList& paths, WallpaperStyle style, QString& error);
 };
 
 } // namespace kestrune::desktop

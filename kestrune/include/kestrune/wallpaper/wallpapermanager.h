@@ -43,6 +43,12 @@ public:
     // thread, then the picture at path is checked and set. False, and nothing happens,
     // while the previous change still runs.
     bool StartComposedChange(std::function<bool(QString& why)> make, const QString& path, int style);
+    // One picture per monitor (see WallpaperBackend::SetWallpapers), started the same
+    // way; files that are no usable picture are left out, and with none left nothing
+    // runs (true). False while the previous change still runs.
+    bool StartMonitorsChange(const QStringList& paths, int style);
+    // True when the route can give each monitor a picture of its own.
+    bool SupportsPerMonitor() const;
     // True while a change started by StartWallPaperChange runs.
     bool IsChanging() const;
     // Waits until the running change (if any) has ended.
