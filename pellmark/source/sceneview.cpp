@@ -14,6 +14,7 @@
 #include <QtGui/QPainter>
 
 #include <cmath>
+#include <utility>
 
 using kestrune::editing::SceneTracking;
 
@@ -274,18 +275,19 @@ bool SceneView::NudgeSelected(int dx, int dy)
 
 bool SceneView::Undo()
 {
-    m_tracking.Cancel();
-    if (!UndoManager()->ApplyUndo(&m_SceneGraph)) return false;
-    update();
-    NoteSelection();
-    Changed();
-    return true;
+    return StepHistory(&UndoRedoManager::ApplyUndo);
 }
 
 bool SceneView::Redo()
 {
+    return StepHistory(&UndoRedoManager::ApplyRedo);
+}
+
+bool SceneView::StepHistory(bool (UndoRedoManager::*apply)(SceneGraph*))
+{
     m_tracking.Cancel();
-    if (!UndoManager()->ApplyRedo(&m_SceneGraph)) return false;
+    if (!(UndoManager()->*apply)(&m_SceneGraph)) return false;
+    // A step may bring back, take away or move any object: all is drawn again.
     update();
     NoteSelection();
     Changed();
@@ -330,7 +332,21 @@ int SceneView::DropPictures(const QMimeData& data, QPoint point)
 void SceneView::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool ctrl = mods.testFlag(Qt::ControlModifier);
+    if (mods.testFlag(Qt::ControlModifier)) {
+        using Edit = bool (SceneView::*)();
+        static constexpr std::pair<int, Edit> kControlKeys[] = {
+            {Qt::Key_Z, &SceneView::Undo},
+            {Qt::Key_Y, &SceneView::Redo},
+            {Qt::Key_C, &SceneView::CopySelected},
+            {Qt::Key_V, &SceneView::Paste},
+        };
+        for (const auto& [key, edit] : kControlKeys) {
+            if (event->key() != key) continue;
+            (this->*edit)();
+            event->accept();
+            return;
+        }
+    }
     const int step = mods.testFlag(Qt::ShiftModifier) ? 10 : 1;
     bool used = true;
     switch (event->key()) {
@@ -350,22 +366,6 @@ void SceneView::keyPressEvent(QKeyEvent* event)
         } else {
             used = false;
         }
-        break;
-    case Qt::Key_Z:
-        if (ctrl) Undo();
-        else used = false;
-        break;
-    case Qt::Key_Y:
-        if (ctrl) Redo();
-        else used = false;
-        break;
-    case Qt::Key_C:
-        if (ctrl) CopySelected();
-        else used = false;
-        break;
-    case Qt::Key_V:
-        if (ctrl) Paste();
-        else used = false;
         break;
     default: used = false; break;
     }

@@ -3,6 +3,7 @@
 // zooms and what it tells its host.
 #include "pellmark/sceneview.h"
 
+#include "../kestrune/editing/editing_fixture.h"
 #include "../kestrune/scene/render_fixture.h"
 
 #include "kestrune/editing/dragdropmgr.h"
@@ -20,24 +21,15 @@
 #include <string>
 
 using namespace rendertest;
+using editingtest::Text;
 
 namespace {
-
-std::string Text(const SRect& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
-           + std::to_string(r.bottom);
-}
 
 class SceneViewTest : public RenderFixture {
 protected:
     void SetUp() override
     {
         RenderFixture::SetUp();
-        Preferences::m_bKeepRatioWhenResize = false;
-        Preferences::m_bNormalResizeWhenNoRotation = true;
-        Preferences::m_bAutoAlignPhoto = false;
-        Preferences::m_bAutoAdjustLayer = false;
         m_view = std::make_unique<SceneView>();
         MakePage(m_view->Scene(), 400, 300);
         m_view->SetZoomMode(SceneView::ZoomMode::Actual);
@@ -53,10 +45,6 @@ protected:
     void TearDown() override
     {
         m_view.reset();
-        Preferences::m_bKeepRatioWhenResize = m_keepRatio;
-        Preferences::m_bNormalResizeWhenNoRotation = m_normalResize;
-        Preferences::m_bAutoAlignPhoto = m_align;
-        Preferences::m_bAutoAdjustLayer = m_adjustLayer;
         RenderFixture::TearDown();
     }
 
@@ -79,14 +67,9 @@ protected:
         QTest::keyClick(m_view.get(), Qt::Key(key), mods);
     }
 
+    editingtest::EditingPreferences m_preferences;
     std::unique_ptr<SceneView> m_view;
     QString m_picture;
-
-private:
-    bool m_keepRatio = Preferences::m_bKeepRatioWhenResize;
-    bool m_normalResize = Preferences::m_bNormalResizeWhenNoRotation;
-    bool m_align = Preferences::m_bAutoAlignPhoto;
-    bool m_adjustLayer = Preferences::m_bAutoAdjustLayer;
 };
 
 TEST_F(SceneViewTest, DrawsThePageAndItsPhotos)

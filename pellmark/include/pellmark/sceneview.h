@@ -7,6 +7,7 @@
 #include "pellmark/pellmark_global.h"
 
 #include "kestrune/editing/trackers.h"
+#include "kestrune/editing/undoredomanager.h"
 #include "kestrune/scene/scenegraph.h"
 
 #include <QtWidgets/QWidget>
@@ -66,6 +67,7 @@ private:
     // position text), in any rotation.
     QRect Reach(SSceneObject* object);
     void RepaintAround(SSceneObject* object, const QRect& before);
+    bool StepHistory(bool (UndoRedoManager::*apply)(SceneGraph*));
     void NoteSelection();
     void Changed();
 

@@ -3,17 +3,15 @@
 // cancelled rubber band; the scene tool's rectangle without a view.
 #include "../scene/render_fixture.h"
 
+#include "editing_fixture.h"
+
 #include "kestrune/editing/recttracker.h"
 
 #include <string>
 
 namespace {
 
-std::string Text(const SRect& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
-           + std::to_string(r.bottom);
-}
+using editingtest::Text;
 
 TEST(RectTrackerTest, HitTestTable)
 {
@@ -134,7 +132,7 @@ class TrackerToolTest : public rendertest::RenderFixture {};
 // (rather than measured through a view that is not there).
 TEST_F(TrackerToolTest, AdjustRectWithoutViewLeavesTheRectangle)
 {
-    const bool keep = Preferences::m_bKeepRatioWhenResize;
+    editingtest::EditingPreferences preferences;
     Preferences::m_bKeepRatioWhenResize = true;
     SceneGraph graph;
     MakePage(graph, 400, 300);
@@ -147,7 +145,6 @@ TEST_F(TrackerToolTest, AdjustRectWithoutViewLeavesTheRectangle)
     SRect r(0, 0, 100, 100);
     tool.AdjustRect(2, &r);
     EXPECT_EQ(Text(r), Text(SRect(0, 0, 100, 100)));
-    Preferences::m_bKeepRatioWhenResize = keep;
 }
 
 } // namespace

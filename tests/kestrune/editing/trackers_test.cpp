@@ -3,6 +3,7 @@
 // redone to the exact boxes; the resize end, a picture without a size, the handles'
 // hit tests and the threshold before anything moves.
 #include "../scene/render_fixture.h"
+#include "editing_fixture.h"
 
 #include "kestrune/editing/trackers.h"
 #include "kestrune/editing/undoredomanager.h"
@@ -13,15 +14,10 @@
 #include <string>
 
 using namespace rendertest;
+using editingtest::Text;
 using kestrune::editing::SceneTracking;
 
 namespace {
-
-std::string Text(const SRect& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
-           + std::to_string(r.bottom);
-}
 
 UndoRedoManager* Undo()
 {
@@ -33,10 +29,6 @@ protected:
     void SetUp() override
     {
         RenderFixture::SetUp();
-        Preferences::m_bKeepRatioWhenResize = false;
-        Preferences::m_bNormalResizeWhenNoRotation = true;
-        Preferences::m_bAutoAlignPhoto = false;
-        Preferences::m_bAutoAdjustLayer = false;
         kestrune::editing::InstallObjectTrackers();
         MakePage(m_graph, 400, 300);
         // The page at zoom 1 from the view's origin: view rects equal page boxes.
@@ -48,10 +40,6 @@ protected:
     {
         m_tracking.SetSceneGraph(nullptr);
         m_graph.ClearAllPhotos();
-        Preferences::m_bKeepRatioWhenResize = m_keepRatio;
-        Preferences::m_bNormalResizeWhenNoRotation = m_normalResize;
-        Preferences::m_bAutoAlignPhoto = m_align;
-        Preferences::m_bAutoAdjustLayer = m_adjustLayer;
         RenderFixture::TearDown();
     }
 
@@ -96,15 +84,10 @@ protected:
         EXPECT_EQ(Text(m_graph.GetPhotoDrawRect(object)), Text(after));
     }
 
+    editingtest::EditingPreferences m_preferences;
     SceneGraph m_graph;
     SceneTracking m_tracking;
     QString m_picture;
-
-private:
-    bool m_keepRatio = Preferences::m_bKeepRatioWhenResize;
-    bool m_normalResize = Preferences::m_bNormalResizeWhenNoRotation;
-    bool m_align = Preferences::m_bAutoAlignPhoto;
-    bool m_adjustLayer = Preferences::m_bAutoAdjustLayer;
 };
 
 TEST_F(TrackersTest, InstalledTrackersServeNewObjects)
