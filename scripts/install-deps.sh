@@ -26,6 +26,8 @@ PACKAGES=(
   # tests: XFCE, LXDE, LXQt, MATE, the GNOME flashback desktop (which needs the settings
   # daemon's schemas) (chattr, from e2fsprogs, locks a folder against root)
   xfdesktop4 pcmanfm pcmanfm-qt caja gnome-flashback gnome-settings-daemon-common e2fsprogs
+  # a JavaScript engine runs the Plasma shell's script against stand-in desktops
+  nodejs
   # benchmarks
   libbenchmark-dev
   # the engine's Windows layer: cross-built with mingw-w64 (the posix thread model, for

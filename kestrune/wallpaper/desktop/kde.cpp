@@ -21,13 +21,6 @@ public:
 
     bool SetWallpaper(const QString& path, WallpaperStyle style, QString& error) override
     {
-        // The image plugin's FillMode: 6 pad (centred), 3 tile, 0 stretch, 2 preserve
-        // aspect by cropping (fill), 1 preserve aspect by fitting (fit).
-        const int fillMode = style == WallpaperStyle::Center ? 6
-                           : style == WallpaperStyle::Tile   ? 3
-                           : style == WallpaperStyle::Fill   ? 2
-                           : style == WallpaperStyle::Fit    ? 1
-                                                             : 0;
         const QString script = QStringLiteral(
             "var all = desktops();\n"
             "for (var i = 0; i < all.length; i++) {\n"
@@ -38,7 +31,57 @@ public:
             "    d.writeConfig(\"FillMode\", %2);\n"
             "}\n")
             // One pass: the URI's own "%0A" must not be taken for a place marker.
-            .arg(JavaScriptStringLiteral(FileUri(path)), QString::number(fillMode));
+            .arg(JavaScriptStringLiteral(FileUri(path)), QString::number(FillMode(style)));
+        return Evaluate(script, error);
+    }
+
+    bool SetsPicturePerMonitor() const override { return true; }
+
+    // Every desktop containment on a screen takes the picture of its screen, the
+    // screens in reading order by their geometry (all activities of a screen alike);
+    // containments on no screen take the first.
+    bool SetWallpapers(const QStringList& paths, WallpaperStyle style, QString& error) override
+    {
+        if (paths.size() <= 1) return WallpaperBackend::SetWallpapers(paths, style, error);
+        QStringList literals;
+        for (const QString& path : paths) literals << JavaScriptStringLiteral(FileUri(path));
+        const QString script = QStringLiteral(
+            "var pictures = [%1];\n"
+            "var all = desktops();\n"
+            "var screens = [];\n"
+            "for (var i = 0; i < all.length; i++) {\n"
+            "    if (all[i].screen >= 0 && screens.indexOf(all[i].screen) < 0) screens.push(all[i].screen);\n"
+            "}\n"
+            "screens.sort(function (a, b) {\n"
+            "    var ga = screenGeometry(a), gb = screenGeometry(b);\n"
+            "    return ga.x != gb.x ? ga.x - gb.x : ga.y - gb.y;\n"
+            "});\n"
+            "for (var i = 0; i < all.length; i++) {\n"
+            "    var d = all[i];\n"
+            "    var k = Math.max(0, screens.indexOf(d.screen));\n"
+            "    d.wallpaperPlugin = \"org.kde.image\";\n"
+            "    d.currentConfigGroup = Array(\"Wallpaper\", \"org.kde.image\", \"General\");\n"
+            "    d.writeConfig(\"Image\", pictures[k % pictures.length]);\n"
+            "    d.writeConfig(\"FillMode\", %2);\n"
+            "}\n")
+            .arg(literals.join(QStringLiteral(", ")), QString::number(FillMode(style)));
+        return Evaluate(script, error);
+    }
+
+private:
+    // The image plugin's FillMode: 6 pad (centred), 3 tile, 0 stretch, 2 preserve
+    // aspect by cropping (fill), 1 preserve aspect by fitting (fit).
+    static int FillMode(WallpaperStyle style)
+    {
+        return style == WallpaperStyle::Center ? 6
+             : style == WallpaperStyle::Tile   ? 3
+             : style == WallpaperStyle::Fill   ? 2
+             : style == WallpaperStyle::Fit    ? 1
+                                               : 0;
+    }
+
+    bool Evaluate(const QString& script, QString& error)
+    {
         QDBusConnection bus = m_connectionName.isEmpty() ? SessionBus() : QDBusConnection(m_connectionName);
         if (!bus.isConnected()) {
             error = QStringLiteral("no D-Bus session bus to reach the Plasma shell");
@@ -55,7 +98,6 @@ public:
         return true;
     }
 
-private:
     // Started without a session bus address (a unit, a cron job), we still find the
     // systemd user bus where it always is.
     static QDBusConnection SessionBus()

@@ -6,6 +6,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 #include <QtDBus/QDBusConnection>
@@ -156,6 +157,36 @@ TEST_F(KdeTest, TheScriptSetsEveryDesktopAndThePathStaysInsideItsString)
             EXPECT_EQ(rest, QString(reference).replace(QStringLiteral("\"FillMode\", 0"), QStringLiteral("\"FillMode\", %1").arg(fill)));
         }
     }
+}
+
+// A picture per monitor: the script runs (in a JavaScript engine, against stand-in
+// desktops as the shell's scripting gives them) and every containment of a screen,
+// whatever its activity, gets that screen's picture, the screens in reading order by
+// their geometry; one on no screen gets the first.
+TEST_F(KdeTest, EachScreenTakesItsOwnPicture)
+{
+    auto backend = CreateKdeBackend(QStringLiteral("kde-test"));
+    EXPECT_TRUE(backend->SetsPicturePerMonitor());
+    QString error;
+    const QString a = QStringLiteral("/p/a \"1\".jpg"), b = QStringLiteral("/p/b.jpg");
+    ASSERT_TRUE(backend->SetWallpapers({a, b}, WallpaperStyle::Fit, error)) << error.toStdString();
+    const QString harness = QStringLiteral(
+        "var geometry = {0: {x: 1920, y: 0}, 1: {x: 0, y: 0}};\n"
+        "function screenGeometry(s) { return geometry[s]; }\n"
+        "function Desktop(screen) { this.screen = screen; this.config = {}; }\n"
+        "Desktop.prototype.writeConfig = function (k, v) { this.config[k] = v; };\n"
+        "var made = [new Desktop(0), new Desktop(1), new Desktop(0), new Desktop(-1)];\n"
+        "function desktops() { return made; }\n"
+        "%1\n"
+        "made.forEach(function (d) { console.log(d.screen + ' ' + d.wallpaperPlugin + ' ' + d.config.FillMode + ' ' + d.config.Image); });\n")
+        .arg(recorded());
+    QProcess node;
+    node.start(QStringLiteral("node"), {QStringLiteral("-e"), harness});
+    ASSERT_TRUE(node.waitForFinished(30000));
+    ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+    const QString ua = FileUri(a), ub = FileUri(b);
+    EXPECT_EQ(QString::fromUtf8(node.readAllStandardOutput()),
+              QStringLiteral("0 org.kde.image 1 %1\n1 org.kde.image 1 %2\n0 org.kde.image 1 %1\n-1 org.kde.image 1 %2\n").arg(ub, ua));
 }
 
 TEST_F(KdeTest, WithoutThePlasmaShellTheFailureIsReported)
