@@ -128,7 +128,7 @@ private:
     bool m_ok = true;
 };
 
-void WriteSettings(int seconds, const QString& collage = {})
+void WriteSettings(int seconds, const QString& collage = {}, bool perMonitor = false)
 {
     RegConfig config;  // same private home as the child
     config.ReadData();
@@ -137,6 +137,7 @@ void WriteSettings(int seconds, const QString& collage = {})
     config.m_iSetWallpaperType = 2;
     config.m_iCollageSlide = collage.isEmpty() ? 0 : 1;
     config.m_strCollageTemplate = collage;
+    config.m_iPerMonitorSlide = perMonitor ? 1 : 0;
     config.SaveData();
 }
 
@@ -217,6 +218,54 @@ TEST(EndToEnd, SecondStartStepsTheRunningCopy)
     EXPECT_EQ(request("--next"), 0);
     EXPECT_TRUE(rootShows(1));
     EXPECT_EQ(wendlow.state(), QProcess::Running);
+    wendlow.terminate();
+    EXPECT_TRUE(wendlow.waitForFinished(15000));
+}
+
+// One picture per monitor on a display split into two RandR monitors: the program
+// sees both, and each change gives the left one the next picture and the right one
+// the picture after it.
+TEST(EndToEnd, EachMonitorShowsItsOwnPicture)
+{
+    PrivateDisplay display("2560x1024x24");
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    for (const QStringList& monitor : {QStringList{QStringLiteral("LEFT-1"), QStringLiteral("1280/1x1024/1+0+0"), QStringLiteral("screen")},
+                                        QStringList{QStringLiteral("RIGHT-1"), QStringLiteral("1280/1x1024/1+1280+0"), QStringLiteral("none")}}) {
+        QProcess xrandr;
+        xrandr.start(QStringLiteral("xrandr"), QStringList{QStringLiteral("-d"), display.name(), QStringLiteral("--setmonitor")} + monitor);
+        ASSERT_TRUE(xrandr.waitForFinished(10000) && xrandr.exitCode() == 0) << xrandr.readAllStandardError().toStdString();
+    }
+    testsupport::PrivateHome home;
+    ProgramFolder program;
+    ASSERT_TRUE(program.ok());
+    WriteSettings(60, {}, true);
+
+    QProcess wendlow;
+    program.Start(wendlow, display);
+    ASSERT_TRUE(wendlow.waitForStarted());
+    auto step = [&] {
+        QProcess next;
+        program.Start(next, display, {QStringLiteral("--next")});
+        EXPECT_TRUE(next.waitForFinished(15000));
+        EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
+    };
+    auto shows = [&](int left, int right) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            if (Nearest(display.RootPixel(5, 5), program.colours) == left && Nearest(display.RootPixel(2555, 5), program.colours) == right)
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    };
+    auto now = [&] {
+        return QStringLiteral("root shows %1 and %2").arg(Nearest(display.RootPixel(5, 5), program.colours)).arg(Nearest(display.RootPixel(2555, 5), program.colours)).toStdString();
+    };
+    step();
+    EXPECT_TRUE(shows(0, 1)) << now();
+    step();
+    EXPECT_TRUE(shows(2, 0)) << now();
     wendlow.terminate();
     EXPECT_TRUE(wendlow.waitForFinished(15000));
 }
