@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdio>
 #include <mutex>
 #include <random>
@@ -245,6 +246,43 @@ protected:
         }
     }
 
+    // Plays a list of count pictures over the route for the soak's ticks, the pictures
+    // disturbed and the window's side steering before each; settle(i) follows tick i and
+    // sees its change to the end. Afterwards no box came up, the memory in use grew no
+    // more than allowed since the warm-up, and the settings file is whole.
+    void Soak(std::unique_ptr<WallpaperBackend> route, int count, int style, const std::function<void(int)>& beforeTick,
+              const std::function<void(int)>& settle)
+    {
+        testsupport::MessageCapture boxes;
+        ASSERT_TRUE(QDir().mkpath(home.home() + QStringLiteral("/pictures")));
+        PictureFolder pictures(home.home() + QStringLiteral("/pictures"), count);
+        WallPaperManager::StaticCreate(std::move(route));
+        SlideShowManager::GetInstance()->OnStartTimer(&pictures.paths(), false, style);
+        config->SaveData();
+
+        const int ticks = SoakTicks();
+        const int warmUp = std::max(50, ticks / 5);
+        qint64 warm = -1;
+        for (int i = 0; i < ticks; ++i) {
+            if (i == warmUp) warm = MemoryInUse();
+            pictures.Disturb();
+            Steer(i, pictures.paths());
+            beforeTick(i);
+            SlideShowManager::GetInstance()->OnChangeWallpaper();
+            settle(i);
+            if (HasFatalFailure()) return;
+            if (i % 16 == 0) QCoreApplication::processEvents();
+        }
+        WallPaperManager::GetInstance()->WaitForChange();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        const qint64 end = MemoryInUse();
+
+        for (const auto& box : boxes.boxes()) ADD_FAILURE() << "a box: " << box.caption.toStdString() << ": " << box.text.toStdString();
+        ASSERT_GT(warm, 0);
+        EXPECT_LE(end - warm, kAllowedGrowth) << "from " << warm << " to " << end << " bytes over " << ticks - warmUp << " ticks";
+        ExpectSettingsWhole(pictures.paths());
+    }
+
     // The settings file parses, holds what was saved last, and nothing was left beside it.
     void ExpectSettingsWhole(const QStringList& slides)
     {
@@ -268,38 +306,21 @@ protected:
 
 TEST_F(SlideShowSoak, AFlakyDesktopWhileThePicturesChange)
 {
-    testsupport::MessageCapture boxes;
-    ASSERT_TRUE(QDir().mkpath(home.home() + QStringLiteral("/pictures")));
-    PictureFolder pictures(home.home() + QStringLiteral("/pictures"), 6);
     auto state = std::make_shared<FlakyDesktop::State>();
-    WallPaperManager::StaticCreate(std::make_unique<FlakyDesktop>(state));
-    WallPaperManager* manager = WallPaperManager::GetInstance();
-    SlideShowManager* show = SlideShowManager::GetInstance();
-    show->OnStartTimer(&pictures.paths(), false, 2);
-    config->SaveData();
-
-    const int ticks = SoakTicks();
-    const int warmUp = std::max(50, ticks / 5);
-    qint64 warm = -1;
-    for (int i = 0; i < ticks; ++i) {
-        if (i == warmUp) warm = MemoryInUse();
-        pictures.Disturb();
-        Steer(i, pictures.paths());
-        if (i % 29 == 5) {
-            std::lock_guard lock(state->mutex);
-            state->hangNext = true;
-        }
-        int entered = 0;
-        {
-            std::lock_guard lock(state->mutex);
-            entered = state->entered;
-        }
-        show->OnChangeWallpaper();
-        if (!manager->IsChanging()) continue;  // the picture was unusable: nothing started
+    int entered = 0;
+    const auto beforeTick = [&](int i) {
+        std::lock_guard lock(state->mutex);
+        if (i % 29 == 5) state->hangNext = true;
+        entered = state->entered;
+    };
+    const auto settle = [&](int) {
+        WallPaperManager* manager = WallPaperManager::GetInstance();
+        if (!manager->IsChanging()) return;  // the picture was unusable: nothing started
         std::unique_lock lock(state->mutex);
         ASSERT_TRUE(state->changed.wait_for(lock, std::chrono::seconds(10), [&] { return state->entered > entered; }));
         if (state->hanging) {
             // Ticks while the desktop hangs are skipped: nothing more reaches it.
+            SlideShowManager* show = SlideShowManager::GetInstance();
             const int index = show->GetCurrentIndex();
             lock.unlock();
             for (int k = 0; k < 3; ++k) show->OnChangeWallpaper();
@@ -311,66 +332,35 @@ TEST_F(SlideShowSoak, AFlakyDesktopWhileThePicturesChange)
         }
         lock.unlock();
         manager->WaitForChange();
-        if (i % 16 == 0) QCoreApplication::processEvents();
-    }
-    manager->WaitForChange();
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    const qint64 end = MemoryInUse();
-
+    };
+    Soak(std::make_unique<FlakyDesktop>(state), 6, 2, beforeTick, settle);
     EXPECT_GT(state->set, 0);
     EXPECT_GT(state->failed, 0);
     EXPECT_GT(state->hung, 0);
-    for (const auto& box : boxes.boxes()) ADD_FAILURE() << "a box: " << box.caption.toStdString() << ": " << box.text.toStdString();
-    ASSERT_GT(warm, 0);
-    EXPECT_LE(end - warm, kAllowedGrowth) << "from " << warm << " to " << end << " bytes over " << ticks - warmUp << " ticks";
-    ExpectSettingsWhole(pictures.paths());
 }
 
 TEST_F(SlideShowSoak, TheX11RouteWhileThePicturesChange)
 {
     desktoptest::PrivateXServer server{160, 120, 24};
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
-    testsupport::MessageCapture boxes;
-    ASSERT_TRUE(QDir().mkpath(home.home() + QStringLiteral("/pictures")));
-    PictureFolder pictures(home.home() + QStringLiteral("/pictures"), 5);
     auto set = std::make_shared<std::atomic<int>>(0);
     auto failed = std::make_shared<std::atomic<int>>(0);
-    WallPaperManager::StaticCreate(
-        std::make_unique<CountingRoute>(kestrune::desktop::CreateX11RootBackend(server.display()), set, failed));
-    WallPaperManager* manager = WallPaperManager::GetInstance();
-    SlideShowManager* show = SlideShowManager::GetInstance();
-    show->OnStartTimer(&pictures.paths(), false, 0);
-    config->SaveData();
-
-    const int ticks = SoakTicks();
-    const int warmUp = std::max(50, ticks / 5);
-    qint64 warm = -1;
-    for (int i = 0; i < ticks; ++i) {
-        if (i == warmUp) warm = MemoryInUse();
-        pictures.Disturb();
-        Steer(i, pictures.paths());
-        show->OnChangeWallpaper();
-        manager->WaitForChange();
-        if (i % 100 == 99) {
-            const desktoptest::ServerPixmaps held = desktoptest::CountServerPixmaps(server.display());
-            ASSERT_TRUE(held.ok) << "the server has no X-Resource extension";
-            EXPECT_LE(held.pixmaps, 1) << "after tick " << i;
-        }
-        if (i % 16 == 0) QCoreApplication::processEvents();
-    }
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    const qint64 end = MemoryInUse();
+    const auto settle = [&](int i) {
+        WallPaperManager::GetInstance()->WaitForChange();
+        if (i % 100 != 99) return;
+        const desktoptest::ServerPixmaps held = desktoptest::CountServerPixmaps(server.display());
+        ASSERT_TRUE(held.ok) << "the server has no X-Resource extension";
+        EXPECT_LE(held.pixmaps, 1) << "after tick " << i;
+    };
+    Soak(std::make_unique<CountingRoute>(kestrune::desktop::CreateX11RootBackend(server.display()), set, failed), 5, 0,
+         [](int) {}, settle);
 
     const desktoptest::ServerPixmaps held = desktoptest::CountServerPixmaps(server.display());
     ASSERT_TRUE(held.ok);
     EXPECT_NE(held.rootPixmap, 0u) << "no tick ever set a picture";
-    EXPECT_GT(set->load(), ticks / 4);
+    EXPECT_GT(set->load(), SoakTicks() / 4);
     EXPECT_EQ(held.pixmaps, 1) << "held by " << held.holders << " clients";
     EXPECT_TRUE(held.ownerHoldsRoot);
-    for (const auto& box : boxes.boxes()) ADD_FAILURE() << "a box: " << box.caption.toStdString() << ": " << box.text.toStdString();
-    ASSERT_GT(warm, 0);
-    EXPECT_LE(end - warm, kAllowedGrowth) << "from " << warm << " to " << end << " bytes over " << ticks - warmUp << " ticks";
-    ExpectSettingsWhole(pictures.paths());
 }
 
 } // namespace
