@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 JOBS ?= 2
 
-.PHONY: all deps build test windows windows-test tsan run bench fuzz fuzz-long package clean
+.PHONY: all deps build test windows windows-test tsan soak run bench fuzz fuzz-long package clean
 
 all: build
 
@@ -34,6 +34,15 @@ tsan: deps
 	@cmake --preset tsan >/dev/null
 	@cmake --build --preset tsan -j $(JOBS)
 	@ctest --preset tsan -j $(JOBS)
+
+# The slideshow soak at full length: 10,000 ticks over a flaky desktop and over the
+# X11 route on a private Xvfb, in the ci build (`test` runs the same with a few hundred).
+SOAK_TICKS ?= 10000
+
+soak: deps
+	@cmake --preset ci >/dev/null
+	@cmake --build --preset ci -j $(JOBS) --target kestrune_tests
+	@WENDLOW_SOAK_TICKS=$(SOAK_TICKS) QT_QPA_PLATFORM=offscreen build/ci/tests/kestrune_tests --gtest_filter='SlideShowSoak.*'
 
 run: build
 	@bash scripts/run.sh build/dev

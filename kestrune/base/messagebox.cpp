@@ -2,6 +2,9 @@
 // engine core never touches a widget.
 #include "kestrune/base/messagebox.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
 #include <cstdio>
 
 namespace kestrune {
@@ -11,15 +14,11 @@ MessageBoxHandler& CurrentHandler()
     static MessageBoxHandler handler;
     return handler;
 }
-} // namespace
 
-MsgResult StandardErrorMessageBox(const MessageBoxRequest& request)
+// What a box answers when nobody can be asked: OK for a plain box, otherwise No or Cancel.
+MsgResult CautiousAnswer(MsgButtons buttons)
 {
-    const QByteArray line = (request.caption.isEmpty() ? request.text : request.caption + QStringLiteral(": ") + request.text)
-                                .toLocal8Bit();
-    std::fprintf(stderr, "%s\n", line.constData());
-    std::fflush(stderr);
-    switch (request.buttons) {
+    switch (buttons) {
     case MsgButtons::Ok:
         return MsgResult::Ok;
     case MsgButtons::YesNo:
@@ -32,12 +31,37 @@ MsgResult StandardErrorMessageBox(const MessageBoxRequest& request)
     return MsgResult::Cancel;
 }
 
-MsgResult ShowMessageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon)
+MsgResult Show(const MessageBoxRequest& request)
 {
-    const MessageBoxRequest request{caption, text, buttons, icon};
     // Copy first: a handler may install another handler while it runs.
     const MessageBoxHandler handler = CurrentHandler();
     return handler ? handler(request) : StandardErrorMessageBox(request);
+}
+} // namespace
+
+MsgResult StandardErrorMessageBox(const MessageBoxRequest& request)
+{
+    const QByteArray line = (request.caption.isEmpty() ? request.text : request.caption + QStringLiteral(": ") + request.text)
+                                .toLocal8Bit();
+    std::fprintf(stderr, "%s\n", line.constData());
+    std::fflush(stderr);
+    return CautiousAnswer(request.buttons);
+}
+
+MsgResult ShowMessageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon)
+{
+    const MessageBoxRequest request{caption, text, buttons, icon};
+    // A box belongs to the user-interface thread: a widget made on another thread takes
+    // the program down, and the handler is installed and read there only. A worker (the
+    // wallpaper change, whose settings write may fail) hands the box over and goes on
+    // with the cautious answer: the user-interface thread may be waiting for it to end,
+    // so it must not wait for the user.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(app, [request] { Show(request); }, Qt::QueuedConnection);
+        return CautiousAnswer(buttons);
+    }
+    return Show(request);
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)

@@ -185,6 +185,9 @@ SRect SPhotoObject::LoadLimit() const
 
 bool SPhotoObject::LoadImageW(const QString& path)
 {
+    // A load still under way would end later and put its picture over this one (the
+    // album wizard fills slots whose template pictures are still loading).
+    TerminateThread();
     bool loaded = false;
     if (FindType(FindExtension(path).toLower()) != 0) {
         m_strImagePath = path;

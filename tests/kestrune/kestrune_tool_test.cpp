@@ -2,6 +2,9 @@
 #include "kestrune/imagekit/imagekit.h"
 #include "kestrune/settings/registry.h"
 
+#include "file_bytes.h"
+#include "file_size_limit.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -562,6 +565,52 @@ TEST(KestruneTool, TemplatesListsEachTemplateWithItsPhotoSlots)
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("nowhere: no such folder")));
     EXPECT_EQ(Kestrune({QStringLiteral("templates"), dir.path(), dir.path()}).code, 2);
+}
+
+// A disk that fills while the tool writes its picture (a file size limit, which the tool
+// inherits, stands for it): every command that writes one says so, ends with status 1
+// and leaves the picture that was there as it was.
+TEST(KestruneTool, AWriteThatFailsPartWayKeepsTheOldPictureAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QStringList photos = WriteFlatPhotos(dir);
+    const QString scene = WriteScene(dir);
+    struct Case {
+        const char* what;
+        QString out;
+        QStringList args;
+    };
+    const QString converted = dir.filePath(QStringLiteral("converted.jpg"));
+    const QString mirrored = dir.filePath(QStringLiteral("mirrored.png"));
+    const QString rendered = dir.filePath(QStringLiteral("rendered.jpg"));
+    const QString album = dir.filePath(QStringLiteral("album.png"));
+    const Case cases[] = {
+        {"convert", converted, {QStringLiteral("convert"), photos[0], converted}},
+        {"effect", mirrored, {QStringLiteral("effect"), QStringLiteral("mirror"), photos[1], mirrored}},
+        {"render", rendered, {QStringLiteral("render"), scene, rendered}},
+        {"album", album, {QStringLiteral("album"), Fixture("template/two_slots.xml"), photos[0], photos[1], QStringLiteral("-o"), album}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun first = Kestrune(c.args);
+        ASSERT_EQ(first.code, 0) << first.err.toStdString();
+        const QByteArray before = testsupport::ReadAll(c.out);
+        ASSERT_GT(before.size(), 64);
+        ToolRun failed;
+        {
+            testsupport::FileSizeLimit limit(64);
+            ASSERT_TRUE(limit.ok());
+            failed = Kestrune(c.args);
+        }
+        EXPECT_EQ(failed.code, 1) << failed.err.toStdString();
+        EXPECT_TRUE(failed.err.contains(QFileInfo(c.out).fileName())) << failed.err.toStdString();
+        EXPECT_EQ(testsupport::ReadAll(c.out), before);
+    }
+    // Nothing was left beside them.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("A.png"), QStringLiteral("B.png"), QStringLiteral("album.png"),
+                           QStringLiteral("converted.jpg"), QStringLiteral("mirrored.png"), QStringLiteral("photo.png"),
+                           QStringLiteral("rendered.jpg"), QStringLiteral("scene.xml")}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "base/fileops.h"
 #include "file_size_limit.h"
 #include "kestrune/base/ini.h"
+#include "kestrune/decoration/boarder.h"
 #include "kestrune/imagekit/imagekit.h"
 
 #include <QtCore/QFile>
@@ -44,6 +45,16 @@ TEST(AtomicWrite, AWriteThatFailsInTheLastFlushKeepsTheOldFile)
          }},
         {"EncodeImageFile", "picture.bmp", "old picture",
          [&picture](const QString& path) { return kestrune::EncodeImageFile(picture, path); }},
+        {"EncodeImageFile JPEG", "picture.jpg", "old picture",
+         [&picture](const QString& path) { return kestrune::EncodeImageFile(picture, path); }},
+        {"EncodeImageFile PNG", "picture.png", "old picture",
+         [&picture](const QString& path) { return kestrune::EncodeImageFile(picture, path); }},
+        {"SaveFrameBoarder", "frame.xml", "<FrameBoarder Name=\"old\"/>",
+         [](const QString& path) {
+             SFrameBoarder frame(QStringLiteral("a frame with a longer name"));
+             for (int i = 0; i < SFrameBoarder::kPieces; ++i) frame.SetImageFileName(i, QStringLiteral("piece%1.png").arg(i));
+             return kestrune::SaveFrameBoarder(&frame, path);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

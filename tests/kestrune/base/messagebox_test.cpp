@@ -4,7 +4,12 @@
 
 #include "message_capture.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -50,6 +55,31 @@ TEST(MessageBox, DefaultHandlerWritesToStandardErrorAndAnswersCautiously)
                   answer);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "Wendlow: Can not open file!\n");
     }
+}
+
+// A box asked for on a worker is shown on the application's thread when that thread
+// next serves its events, and the worker goes on at once with the cautious answer
+// (nobody is there to answer it: the application's thread may be waiting for it).
+TEST(MessageBox, AskedOnAWorkerItIsShownOnTheApplicationsThread)
+{
+    QThread* shownOn = nullptr;
+    const kestrune::MessageBoxHandler previous = kestrune::SetMessageBoxHandler([&](const kestrune::MessageBoxRequest&) {
+        shownOn = QThread::currentThread();
+        return kestrune::MsgResult::Yes;
+    });
+    kestrune::MsgResult answer = kestrune::MsgResult::Yes;
+    std::thread worker([&] {
+        answer = kestrune::ShowMessageBox(QStringLiteral("Replace it?"), QStringLiteral("Worker"), kestrune::MsgButtons::YesNo);
+    });
+    worker.join();
+    EXPECT_EQ(answer, kestrune::MsgResult::No);
+    EXPECT_EQ(shownOn, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownOn, QCoreApplication::instance()->thread());
+    // On the application's thread the handler answers.
+    EXPECT_EQ(kestrune::ShowMessageBox(QStringLiteral("Replace it?"), QString(), kestrune::MsgButtons::YesNo),
+              kestrune::MsgResult::Yes);
+    kestrune::SetMessageBoxHandler(previous);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "kestrune/base/numeric.h"
 #include "kestrune/base/utility.h"
 
+#include "file_size_limit.h"
 #include "message_capture.h"
 
 #include <QtCore/QDir>
@@ -461,6 +462,27 @@ TEST_F(PreferencesTest, ConstructBackgroundAndBack)
     EXPECT_EQ(again.GetPageSize().m_ActualSize, other.GetPageSize().m_ActualSize);
     EXPECT_EQ(again.GetSolidColor2(), kestrune::MakeColorRef(4, 5, 6));
     EXPECT_EQ(again.GetImagePath(), other.GetImagePath());
+}
+
+// A disk that fills while the preferences are saved (a file size limit stands for it):
+// the file keeps what it held and the save says it failed.
+TEST_F(PreferencesTest, ASaveThatFailsPartWayKeepsTheOldFile)
+{
+    Preferences::m_strConfigFullPath = IniPath();
+    ASSERT_TRUE(Preferences::Save());
+    const QByteArray before = Contents();
+    ASSERT_GT(before.size(), 64);
+    Preferences::m_dwBKWidth = 1234;
+    bool saved = true;
+    {
+        testsupport::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.ok());
+        saved = Preferences::Save();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Contents(), before);
+    EXPECT_EQ(QDir(m_dir.filePath(QStringLiteral("config"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("preferences.ini")});
 }
 
 } // namespace

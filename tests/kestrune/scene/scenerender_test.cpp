@@ -4,12 +4,16 @@
 #include "render_fixture.h"
 #include "render_reference.h"
 
+#include "file_bytes.h"
+#include "file_size_limit.h"
+
 #include "kestrune/imagekit/imagekit.h"
 #include "kestrune/scene/clipartobject.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <functional>
 #include <vector>
 
 using namespace rendertest;
@@ -342,4 +346,43 @@ TEST_F(SceneRenderTest, PlainPathDrawsObjectsAndTheHoverOverlay)
     EXPECT_GT(qRed(out.pixel(52, 2)), qRed(kRed) - 1);  // lightened by the overlay
     EXPECT_GT(qGreen(out.pixel(52, 2)), qGreen(kRed) + 40);
     EXPECT_EQ(out.pixel(45, 40), 0xFF000000u);         // no background on this path
+}
+
+// A disk that fills while a picture is exported (a file size limit stands for it): the
+// page's export and a photo's both say they failed and leave the picture that was there
+// as it was, with nothing beside it.
+TEST_F(SceneRenderTest, AnExportThatFailsPartWayKeepsTheOldPicture)
+{
+    SceneGraph graph;
+    MakePage(graph, 640, 480);
+    SPhotoObject* photo = AddPhoto(graph, Save(QStringLiteral("photo.png"), Quadrants(320, 240)), SRect(40, 40, 360, 280));
+    ASSERT_NE(photo, nullptr);
+    QDir exports(m_program.filePath(QStringLiteral("exports")));
+    ASSERT_TRUE(exports.mkpath(QStringLiteral(".")));
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<bool(const QString&)> save;
+    };
+    const Case cases[] = {
+        {"page", "page.jpg", [&](const QString& path) { return graph.FastSaveToJPG(nullptr, path); }},
+        {"photo", "photo.jpg", [&](const QString& path) { return photo->FastSaveToPicture(nullptr, path); }},
+        {"photo as PNG", "photo.png", [&](const QString& path) { return photo->FastSaveToPicture(nullptr, path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = exports.filePath(QLatin1String(c.name));
+        ASSERT_TRUE(c.save(path));
+        const QByteArray before = testsupport::ReadAll(path);
+        ASSERT_GT(before.size(), 64);
+        bool saved = true;
+        {
+            testsupport::FileSizeLimit limit(64);
+            ASSERT_TRUE(limit.ok());
+            saved = c.save(path);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(testsupport::ReadAll(path), before);
+    }
+    EXPECT_EQ(exports.entryList(QDir::Files | QDir::Hidden).size(), 3);
 }

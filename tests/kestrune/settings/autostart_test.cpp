@@ -5,6 +5,8 @@
 
 #include "kestrune/base/utility.h"
 
+#include "file_bytes.h"
+#include "file_size_limit.h"
 #include "private_environment.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -16,6 +18,8 @@
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -245,6 +249,28 @@ TEST(AutostartFile, GLibLaunchesTheProgramFromAHostileFolder)
     QFile f(marker);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QFile::decodeName(f.readAll()), program);
+}
+
+// A disk that fills while the logon entry is rewritten (a file size limit stands for it):
+// the entry that was there stays whole, and the failure comes back to the caller.
+TEST(AutostartFile, ARewriteThatFailsPartWayKeepsTheOldEntry)
+{
+    testsupport::PrivateHome home;
+    XdgAutostartEntry entry;
+    ASSERT_FALSE(entry.Write(LogonScope::ThisUser, QStringLiteral("/opt/w/Wendlow")).failed());
+    const QString path = XdgAutostartEntry::FilePath(LogonScope::ThisUser);
+    const QByteArray before = testsupport::ReadAll(path);
+    ASSERT_GT(before.size(), 64);
+    SystemError error;
+    {
+        testsupport::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.ok());
+        error = entry.Write(LogonScope::ThisUser, QStringLiteral("/opt/elsewhere/Wendlow"));
+    }
+    EXPECT_TRUE(error.failed());
+    EXPECT_EQ(error.code, EFBIG);
+    EXPECT_EQ(testsupport::ReadAll(path), before);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Wendlow.desktop")});
 }
 
 } // namespace

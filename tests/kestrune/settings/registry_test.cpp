@@ -2,6 +2,8 @@
 // the error box for real failures only, damaged files kept aside, and several
 // processes writing the same hive at once.
 #include "file_bytes.h"
+#include "file_size_limit.h"
+#include "kestrune/settings/regconfig.h"
 #include "kestrune/settings/registry.h"
 
 #include "settings/hivestore.h"
@@ -360,6 +362,34 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing)
     }
     EXPECT_FALSE(QFile::exists(userHive() + QStringLiteral(".lock")));
     EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+// A disk that fills while the settings are saved (a file size limit stands for it): the
+// settings file stays as it was, nothing is left beside it, and the registry box says
+// which write failed and why.
+TEST_F(RegistryTest, ASaveThatFailsPartWayKeepsTheSettingsFileAndShowsTheBox)
+{
+    RegConfig config;
+    config.ReadData();
+    config.SaveData();
+    const QByteArray before = ReadAll(userHive());
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(boxes.boxes().isEmpty());
+    config.m_iSlideFreq = 42;  // the same length of file: the write fails at its last byte
+    {
+        // Room for the lock file beside it, not for the whole settings file.
+        testsupport::FileSizeLimit limit(rlim_t(before.size() - 1));
+        ASSERT_TRUE(limit.ok());
+        config.SaveData();
+    }
+    EXPECT_EQ(ReadAll(userHive()), before);
+    EXPECT_EQ(QDir(home.configHome() + QStringLiteral("/Wendlow")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("registry.hive")});
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Utility Class Error in SetRegDWORD (%1)").arg(EFBIG));
+    EXPECT_EQ(boxes.boxes()[0].text, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    config.ReadData();
+    EXPECT_EQ(config.m_iSlideFreq, 10);
 }
 
 } // namespace

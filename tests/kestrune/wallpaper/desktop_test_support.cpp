@@ -7,6 +7,12 @@
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QStandardPaths>
 
+#include <xcb/res.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
 namespace desktoptest {
 
 kestrune::platform::ProcessOutcome FakeRunner::Run(const QString& program, const QStringList& arguments, int)
@@ -112,6 +118,50 @@ PrivateXServer::PrivateXServer(int width, int height, int depth)
 PrivateXServer::~PrivateXServer()
 {
     Stop(m_server);
+}
+
+ServerPixmaps CountServerPixmaps(const QByteArray& display)
+{
+    ServerPixmaps out;
+    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return out;
+    }
+    const quint32 ownBase = xcb_get_setup(c)->resource_id_base;
+    const auto atom = [&](const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_NONE);
+        std::free(r);
+        return a;
+    };
+    const xcb_atom_t pixmapType = atom("PIXMAP");
+    const xcb_atom_t rootAtom = atom("_XROOTPMAP_ID");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t* prop =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, rootAtom, XCB_ATOM_PIXMAP, 0, 1), nullptr);
+    if (prop && xcb_get_property_value_length(prop) == 4) std::memcpy(&out.rootPixmap, xcb_get_property_value(prop), 4);
+    std::free(prop);
+
+    xcb_res_query_clients_reply_t* clients = xcb_res_query_clients_reply(c, xcb_res_query_clients(c), nullptr);
+    out.ok = clients != nullptr;
+    for (auto it = xcb_res_query_clients_clients_iterator(clients); clients && it.rem; xcb_res_client_next(&it)) {
+        if (it.data->resource_base == ownBase) continue;
+        xcb_res_query_client_resources_reply_t* res = xcb_res_query_client_resources_reply(
+            c, xcb_res_query_client_resources(c, it.data->resource_base), nullptr);
+        int held = 0;
+        for (auto t = xcb_res_query_client_resources_types_iterator(res); res && t.rem; xcb_res_type_next(&t)) {
+            if (t.data->resource_type == pixmapType) held += int(t.data->count);
+        }
+        std::free(res);
+        if (held == 0) continue;
+        ++out.holders;
+        out.pixmaps += held;
+        if (out.rootPixmap != 0 && (out.rootPixmap & ~it.data->resource_mask) == it.data->resource_base) out.ownerHoldsRoot = true;
+    }
+    std::free(clients);
+    xcb_disconnect(c);
+    return out;
 }
 
 bool RunTool(const QString& program, const QStringList& arguments, QByteArray* out, QByteArray* err)

@@ -101,6 +101,17 @@ private:
     QString m_error;
 };
 
+// The X-Resource extension's account of the pixmaps on the server, leaving out the
+// asking connection's own.
+struct ServerPixmaps {
+    bool ok = false;           // the server answered (it has the extension)
+    int pixmaps = 0;           // pixmaps held by all other clients
+    int holders = 0;           // clients holding any
+    quint32 rootPixmap = 0;    // what _XROOTPMAP_ID names (0: none)
+    bool ownerHoldsRoot = false;  // that pixmap is among those counted
+};
+ServerPixmaps CountServerPixmaps(const QByteArray& display);
+
 // Runs a program to its end with the test process's environment; stdout in out.
 bool RunTool(const QString& program, const QStringList& arguments, QByteArray* out = nullptr, QByteArray* err = nullptr);
 

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -508,49 +507,12 @@ TEST(X11Root, SettersAtOnceLeaveOnlyTheRootPixmap)
         }
     }
 
-    xcb_connection_t* c = xcb_connect(server.display().constData(), nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(c));
-    const quint32 ownBase = xcb_get_setup(c)->resource_id_base;
-    const auto atom = [&](const char* name) {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_NONE);
-        std::free(r);
-        return a;
-    };
-    const xcb_atom_t pixmapType = atom("PIXMAP");
-    const xcb_atom_t rootAtom = atom("_XROOTPMAP_ID");
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_get_property_reply_t* prop =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, rootAtom, XCB_ATOM_PIXMAP, 0, 1), nullptr);
-    const xcb_pixmap_t current =
-        prop && xcb_get_property_value_length(prop) == 4 ? *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(prop)) : 0;
-    std::free(prop);
-    EXPECT_NE(current, xcb_pixmap_t(XCB_NONE));
-
-    xcb_res_query_clients_reply_t* clients = xcb_res_query_clients_reply(c, xcb_res_query_clients(c), nullptr);
-    ASSERT_NE(clients, nullptr) << "the server has no X-Resource extension";
-    int holders = 0;
-    int pixmaps = 0;
-    bool ownerHoldsIt = false;
-    for (auto it = xcb_res_query_clients_clients_iterator(clients); it.rem; xcb_res_client_next(&it)) {
-        if (it.data->resource_base == ownBase) continue;
-        xcb_res_query_client_resources_reply_t* res = xcb_res_query_client_resources_reply(
-            c, xcb_res_query_client_resources(c, it.data->resource_base), nullptr);
-        int held = 0;
-        for (auto t = xcb_res_query_client_resources_types_iterator(res); res && t.rem; xcb_res_type_next(&t)) {
-            if (t.data->resource_type == pixmapType) held += int(t.data->count);
-        }
-        std::free(res);
-        if (held == 0) continue;
-        ++holders;
-        pixmaps += held;
-        if ((current & ~it.data->resource_mask) == it.data->resource_base) ownerHoldsIt = true;
-    }
-    std::free(clients);
-    xcb_disconnect(c);
-    EXPECT_EQ(pixmaps, 1) << "pixmaps left on the server by " << holders << " clients after " << kRounds << " rounds of "
-                          << kSetters << " setters";
-    EXPECT_TRUE(ownerHoldsIt) << "the pixmap left is not the root's";
+    const desktoptest::ServerPixmaps held = desktoptest::CountServerPixmaps(server.display());
+    ASSERT_TRUE(held.ok) << "the server has no X-Resource extension";
+    EXPECT_NE(held.rootPixmap, 0u);
+    EXPECT_EQ(held.pixmaps, 1) << "pixmaps left on the server by " << held.holders << " clients after " << kRounds
+                               << " rounds of " << kSetters << " setters";
+    EXPECT_TRUE(held.ownerHoldsRoot) << "the pixmap left is not the root's";
 }
 
 } // namespace
