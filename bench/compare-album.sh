@@ -4,6 +4,9 @@
 # of the same nine pictures into a 3 x 3 sheet of 1920 x 1080, in one run. Wall time
 # (hyperfine) and peak memory (GNU time's maximum resident set size), as ratios.
 # Goal: faster than montage, and at most a third of its peak memory.
+# The same run times one collage tick of the slideshow (bench-tools/collage_tick: the
+# program's composer choosing the template, filling it and drawing it at the desktop's
+# 1920 x 1080 into its cache). Goal: faster than montage, peak under 150 MB.
 set -euo pipefail
 build=${1:-build/release}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,6 +48,12 @@ if [ -z "$layout" ]; then
 fi
 
 printf '%q ' "$ours" album "$layout" "${photos[@]}" -o "$data/page-ours.jpg" --size 1920x1080 > "$data/ours-command.sh"
+# The collage tick reads the template from a library folder of one category.
+rm -rf "$data/library" "$data/collage-cache"
+mkdir -p "$data/library/bench"
+cp "$layout" "$data/library/bench/Grid9.xml"
+tick="$(cd "$build/bench-tools" && pwd)/collage_tick"
+printf '%q ' "$tick" "$data/library" bench/Grid9 1920x1080 "$data/collage-cache" "${photos[@]}" > "$data/tick-command.sh"
 # montage reads each JPEG at the smallest scale that still covers its 640 x 360 cell
 # (jpeg:size), as ours decodes at a reduced scale: at full size Debian's ImageMagick
 # policy refuses the nine pictures ("cache resources exhausted").
@@ -56,14 +65,19 @@ peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 echo "nine 6000 x 4000 JPEGs on a 3 x 3 page of 1920 x 1080 as a JPEG ($(basename "$layout")), mean of $runs:"
 hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$data/album.csv" \
   -n ours "bash $data/ours-command.sh" \
+  -n tick "bash $data/tick-command.sh" \
   -n montage "bash $data/montage-command.sh" >/dev/null
 ours_s=$(awk -F, '$1=="ours" {print $2}' "$data/album.csv")
 montage_s=$(awk -F, '$1=="montage" {print $2}' "$data/album.csv")
+tick_s=$(awk -F, '$1=="tick" {print $2}' "$data/album.csv")
 ours_kb=$(peak_kb bash "$data/ours-command.sh")
+tick_kb=$(peak_kb bash "$data/tick-command.sh")
 montage_kb=$(peak_kb bash "$data/montage-command.sh")
 "$ours" info "$data/page-ours.jpg" "$data/page-montage.jpg" | sed 's/^/  /'
-awk -v o="$ours_s" -v m="$montage_s" -v ok="$ours_kb" -v mk="$montage_kb" 'BEGIN {
+awk -v o="$ours_s" -v m="$montage_s" -v ok="$ours_kb" -v mk="$montage_kb" -v t="$tick_s" -v tk="$tick_kb" 'BEGIN {
   printf "  kestrune album %7.0f ms  peak %7.1f MB\n", o * 1000, ok / 1024
+  printf "  collage tick   %7.0f ms  peak %7.1f MB\n", t * 1000, tk / 1024
   printf "  montage        %7.0f ms  peak %7.1f MB\n", m * 1000, mk / 1024
   printf "  time ours/montage %.2f (goal below 1); peak ours/montage %.2f (goal at most 0.33)\n", o / m, ok / mk
+  printf "  collage tick/montage %.2f (goal below 1); its peak %.1f MB (goal under 150)\n", t / m, tk / 1024
 }'
