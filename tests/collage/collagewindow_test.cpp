@@ -391,7 +391,9 @@ TEST_F(CollageWindowTest, EffectsChangeTheSelectedPhotoAsOneUndoStep)
 {
     OpenWithPictures();
     SPhotoObject* photo = Slot(0);
-    m_window->View().Scene().SelectSceneObject(photo);
+    const SPoint middle = m_window->View().Scene().GetPhotoDrawRect(photo).CenterPoint();
+    QTest::mouseClick(&m_window->View(), Qt::LeftButton, {}, QPoint(middle.x, middle.y));
+    ASSERT_EQ(m_window->View().Scene().GetSelectedPhotoObj(), photo);
     int invert = -1;
     for (int i = 0; i < wendlow::collage::PhotoEffects().size(); ++i)
         if (wendlow::collage::PhotoEffects().at(i).title == QStringLiteral("Invert")) invert = i;
@@ -440,8 +442,14 @@ TEST_F(CollageWindowTest, TextClipartFrameAndMaskComeFromTheLibrariesAndUndo)
     ASSERT_EQ(scene.GetSceneObjectCount(), objects + 1);
     EXPECT_NE(scene.GetSceneObject(objects)->CheckClipartType(), nullptr);
 
+    m_window->Action(QStringLiteral("undo"))->trigger();
+    ASSERT_EQ(scene.GetSceneObjectCount(), objects);
+
+    // Picked with the mouse, as the menu's photo commands need.
     SPhotoObject* photo = Slot(0);
-    scene.SelectSceneObject(photo);
+    const SPoint middle = scene.GetPhotoDrawRect(photo).CenterPoint();
+    QTest::mouseClick(&m_window->View(), Qt::LeftButton, {}, QPoint(middle.x, middle.y));
+    ASSERT_EQ(scene.GetSelectedPhotoObj(), photo);
     AlphaMaskManager* masks = AlphaMaskManager::GetInstance();
     ASSERT_GT(masks->GetMaskCount(), 0);
     const QString mask = masks->GetMaskByCategory(QStringLiteral("all"), 0)->GetName();
