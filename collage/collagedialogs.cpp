@@ -25,6 +25,23 @@ QDialogButtonBox* OkCancel(QDialog* dialog)
     return buttons;
 }
 
+// A chooser: the choices on the left, the preview beside them, OK (enabled once
+// something is chosen) and Cancel below. The OK button.
+QPushButton* ChooserLayout(QDialog* dialog, QLayout* choices, QWidget* preview)
+{
+    preview->setMinimumSize(320, 240);
+    auto* top = new QHBoxLayout;
+    top->addLayout(choices);
+    top->addWidget(preview, 1);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(top);
+    QDialogButtonBox* buttons = OkCancel(dialog);
+    layout->addWidget(buttons);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setEnabled(false);
+    return ok;
+}
+
 } // namespace
 
 TemplatePickerDialog::TemplatePickerDialog(const kestrune::TemplateLibrary& library, QWidget* parent)
@@ -36,19 +53,10 @@ TemplatePickerDialog::TemplatePickerDialog(const kestrune::TemplateLibrary& libr
 {
     setWindowTitle(QStringLiteral("New from Template"));
     m_categories->addItems(library.Categories());
-    m_preview->setMinimumSize(320, 240);
     auto* left = new QVBoxLayout;
     left->addWidget(m_categories);
     left->addWidget(m_templates);
-    auto* top = new QHBoxLayout;
-    top->addLayout(left);
-    top->addWidget(m_preview, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    QDialogButtonBox* buttons = OkCancel(this);
-    layout->addWidget(buttons);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setEnabled(false);
+    QPushButton* ok = ChooserLayout(this, left, m_preview);
     connect(m_categories, &QComboBox::currentTextChanged, this, &TemplatePickerDialog::ShowCategory);
     connect(m_templates, &QListWidget::currentRowChanged, this, [this, ok] {
         ok->setEnabled(!SelectedPath().isEmpty());
@@ -94,16 +102,9 @@ EffectDialog::EffectDialog(const SPhotoObject& photo, QWidget* parent)
     if (const QImage* bitmap = m_preview->PreviewPhoto().GetTexture().GetRenderBitmap()) m_original = *bitmap;
     m_originalCrop = m_preview->PreviewPhoto().GetCropRect();
     for (const PhotoEffect& effect : PhotoEffects()) m_effects->addItem(effect.title);
-    m_preview->setMinimumSize(320, 240);
-    auto* top = new QHBoxLayout;
-    top->addWidget(m_effects);
-    top->addWidget(m_preview, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    QDialogButtonBox* buttons = OkCancel(this);
-    layout->addWidget(buttons);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setEnabled(false);
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_effects);
+    QPushButton* ok = ChooserLayout(this, left, m_preview);
     connect(m_effects, &QListWidget::currentRowChanged, this, [this, ok](int row) {
         ok->setEnabled(row >= 0);
         ShowSelected();

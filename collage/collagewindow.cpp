@@ -582,27 +582,21 @@ SPhotoObject* CollageWindow::SelectedPhoto()
 
 bool CollageWindow::ApplyFrame(const QString& name)
 {
-    SPhotoObject* photo = SelectedPhoto();
-    if (!photo) return false;
-    const QString oldMask = photo->GetMaskName(), oldFrame = photo->GetFrameName();
-    const bool oldMaskOn = photo->AlphaMaskEnabled(), oldFrameOn = photo->BoarderEnabled();
-    photo->ApplyBoarder(name);
-    Undo()->SubmitUndo_Mask(&m_view->Scene(), photo, oldMask, photo->GetMaskName(), oldMaskOn, photo->AlphaMaskEnabled(),
-                            oldFrame, photo->GetFrameName(), oldFrameOn, photo->BoarderEnabled());
-    EditProfile::GetInstance()->SetModifyFlag(true);
-    m_view->update();
-    SetModified(true);
-    UpdateActions();
-    return true;
+    return ChangeDecoration([&name](SPhotoObject& photo) { photo.ApplyBoarder(name); });
 }
 
 bool CollageWindow::ApplyMask(const QString& name)
+{
+    return ChangeDecoration([&name](SPhotoObject& photo) { photo.EnalbeAlphaMask(true, name); });
+}
+
+bool CollageWindow::ChangeDecoration(const std::function<void(SPhotoObject&)>& change)
 {
     SPhotoObject* photo = SelectedPhoto();
     if (!photo) return false;
     const QString oldMask = photo->GetMaskName(), oldFrame = photo->GetFrameName();
     const bool oldMaskOn = photo->AlphaMaskEnabled(), oldFrameOn = photo->BoarderEnabled();
-    photo->EnalbeAlphaMask(true, name);
+    change(*photo);
     Undo()->SubmitUndo_Mask(&m_view->Scene(), photo, oldMask, photo->GetMaskName(), oldMaskOn, photo->AlphaMaskEnabled(),
                             oldFrame, photo->GetFrameName(), oldFrameOn, photo->BoarderEnabled());
     EditProfile::GetInstance()->SetModifyFlag(true);

@@ -98,6 +98,8 @@ private:
     void UpdateActions();
     void SceneReplaced();
     SPhotoObject* SelectedPhoto();
+    // A frame or mask change of the selected photo as one undo step.
+    bool ChangeDecoration(const std::function<void(SPhotoObject&)>& change);
     // Starts the worker over a copy of the page scaled to size; then runs on the worker
     // after the picture was written.
     bool StartWorker(const QString& path, QSize size, std::function<bool(QString& why)> then,

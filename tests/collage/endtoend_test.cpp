@@ -19,8 +19,9 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Last: the X11 headers define macros (Status, Bool) that Qt's own headers use as names.
+#include "private_display.h"
+
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -28,53 +29,15 @@
 
 namespace {
 
-// A private X server; stops with the object.
-class PrivateDisplay {
+// The server's own input: pointer moves, the left button and Ctrl+key.
+class Input {
 public:
-    explicit PrivateDisplay(const char* screen)
-    {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                                               QStringLiteral("0"), QString::fromLatin1(screen)});
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 15000 && !m_server.canReadLine() && m_server.state() != QProcess::NotRunning)
-            m_server.waitForReadyRead(100);
-        if (!m_server.canReadLine()) return;
-        m_name = QStringLiteral(":") + QString::fromLatin1(m_server.readLine().trimmed());
-        m_display = XOpenDisplay(m_name.toLatin1().constData());
-    }
-    ~PrivateDisplay()
-    {
-        if (m_display) XCloseDisplay(m_display);
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000)) m_server.kill();
-    }
+    explicit Input(Display* display) : m_display(display) {}
     bool ok() const
     {
         int event = 0, error = 0, major = 0, minor = 0;
         return m_display && XTestQueryExtension(m_display, &event, &error, &major, &minor);
     }
-    QString name() const { return m_name; }
-
-    QImage Screenshot() const
-    {
-        const int width = DisplayWidth(m_display, DefaultScreen(m_display));
-        const int height = DisplayHeight(m_display, DefaultScreen(m_display));
-        XImage* img = XGetImage(m_display, DefaultRootWindow(m_display), 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-        if (!img) return {};
-        QImage shot(width, height, QImage::Format_RGB32);
-        for (int y = 0; y < height; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(shot.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                const unsigned long p = XGetPixel(img, x, y);
-                line[x] = qRgb(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF));
-            }
-        }
-        XDestroyImage(img);
-        return shot;
-    }
-
     void MoveTo(QPoint p)
     {
         XTestFakeMotionEvent(m_display, DefaultScreen(m_display), p.x(), p.y(), CurrentTime);
@@ -111,9 +74,7 @@ public:
     }
 
 private:
-    QProcess m_server;
-    QString m_name;
-    Display* m_display = nullptr;
+    Display* m_display;
 };
 
 const QColor kRed(220, 30, 30);
@@ -164,8 +125,10 @@ QString ShotFolder()
 
 TEST(CollageEndToEnd, DragUndoAndExportWithRealInput)
 {
-    PrivateDisplay display("1280x1024x24");
-    ASSERT_TRUE(display.ok()) << "Xvfb with XTest did not start";
+    testsupport::PrivateDisplay display("1280x1024x24");
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    Input input(display.display());
+    ASSERT_TRUE(input.ok()) << "the display has no XTest";
     testsupport::PrivateHome home;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -210,8 +173,8 @@ TEST(CollageEndToEnd, DragUndoAndExportWithRealInput)
 
     // A drag with the pointer moves the red photo by as much (give or take the snapping).
     const QPoint offset(120, 80);
-    display.Drag(redBox.center(), redBox.center() + offset);
-    display.MoveTo({1275, 1019});  // off the page: the hovered photo is drawn tinted
+    input.Drag(redBox.center(), redBox.center() + offset);
+    input.MoveTo({1275, 1019});  // off the page: the hovered photo is drawn tinted
     QRect moved;
     const bool followed = WaitFor([&] {
         shot = display.Screenshot();
@@ -224,10 +187,10 @@ TEST(CollageEndToEnd, DragUndoAndExportWithRealInput)
                           << ", was " << redBox.x() << "," << redBox.y();
 
     // Ctrl+Z puts it back.
-    display.MoveTo(redBox.center() + offset);  // keys go to the window under the pointer
+    input.MoveTo(redBox.center() + offset);  // keys go to the window under the pointer
     QThread::msleep(100);
-    display.ControlKey(XK_z);
-    display.MoveTo({1275, 1019});
+    input.ControlKey(XK_z);
+    input.MoveTo({1275, 1019});
     QRect undone;
     const bool back = WaitFor([&] {
         shot = display.Screenshot();
@@ -238,9 +201,9 @@ TEST(CollageEndToEnd, DragUndoAndExportWithRealInput)
     EXPECT_TRUE(back) << "red box " << undone.x() << "," << undone.y() << ", was " << redBox.x() << "," << redBox.y();
 
     // Ctrl+E writes the --export target at the page's size.
-    display.MoveTo(redBox.center());
+    input.MoveTo(redBox.center());
     QThread::msleep(100);
-    display.ControlKey(XK_e);
+    input.ControlKey(XK_e);
     QImage exported;
     const bool written = WaitFor([&] {
         if (!QFileInfo::exists(out)) return false;
