@@ -528,15 +528,28 @@ void CollageWindow::WaitForWorker()
     if (m_worker) loop.exec();
 }
 
+QStringList CollageWindow::ShufflePhotos()
+{
+    // The photos added, and those a file manager dropped or a saved page brought.
+    QStringList photos = m_addedPhotos;
+    SceneGraph& scene = m_view->Scene();
+    for (int i = 0; i < scene.GetSceneObjectCount(); ++i) {
+        const SPhotoObject* photo = scene.GetSceneObject(i)->CheckPhotoType();
+        if (photo && !photo->IsNullPhoto() && !photos.contains(photo->GetImagePath())) photos << photo->GetImagePath();
+    }
+    return photos;
+}
+
 bool CollageWindow::Shuffle()
 {
-    if (m_addedPhotos.isEmpty()) {
-        m_services->ShowError(this, QStringLiteral("Add photos first: Shuffle deals the photos added to the page into its photo slots."));
+    const QStringList photos = ShufflePhotos();
+    if (photos.isEmpty()) {
+        m_services->ShowError(this, QStringLiteral("Add photos first: Shuffle deals the page's photos into its photo slots."));
         return false;
     }
     SceneGraph& scene = m_view->Scene();
     AlbumWizard wizard;
-    for (const QString& photo : m_addedPhotos) wizard.AddPhotoList(photo);
+    for (const QString& photo : photos) wizard.AddPhotoList(photo);
     // The slots' pictures load on workers and each repaints the page when it is in.
     wizard.Regenerate(scene);
     m_view->update();
@@ -649,7 +662,7 @@ void CollageWindow::UpdateActions()
     enable("export", page && !m_worker);
     enable("wallpaper", page && !m_worker);
     enable("addPhotos", page);
-    enable("shuffle", page && !m_addedPhotos.isEmpty());
+    enable("shuffle", page && !ShufflePhotos().isEmpty());
     enable("addText", page);
     enable("addClipart", page);
     enable("frame", photo != nullptr);

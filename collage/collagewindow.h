@@ -54,8 +54,10 @@ public:
     void WaitForWorker();
     // Exports at the desktop's size into WallpaperFolder() and sets the picture.
     bool SetAsWallpaper();
-    // Deals the photos added so far into the page's photo slots again (album wizard).
+    // Deals the page's photos (those added, dropped or already on it) into its photo
+    // slots again, in a new order (album wizard).
     bool Shuffle();
+    QStringList ShufflePhotos();
     bool AddText(const QString& text);
     bool AddClipart(const QString& path);
     bool ApplyFrame(const QString& name);

@@ -22,7 +22,12 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMimeData>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtGui/QDropEvent>
+#include <QtWidgets/QApplication>
 #include <QtGui/QImageReader>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -374,17 +379,34 @@ TEST_F(CollageWindowTest, SetAsWallpaperHandsTheDesktopSizedPictureOverOrReports
     EXPECT_LE(QDir(CollageWindow::WallpaperFolder()).entryList(QDir::Files).size(), CollageWindow::kWallpapersKept);
 }
 
-TEST_F(CollageWindowTest, ShuffleDealsTheAddedPhotosIntoEverySlot)
+TEST_F(CollageWindowTest, ShuffleDealsThePagesPhotosIntoEverySlot)
 {
-    OpenWithPictures();
+    m_state.templatePath = m_template->path;
+    m_window->Action(QStringLiteral("new"))->trigger();
+    // One picture added, one dropped by a file manager onto the second slot.
+    ASSERT_EQ(m_window->AddPictures({m_red}), 1);
+    SceneGraph& scene = m_window->View().Scene();
+    const SPoint second = scene.GetPhotoDrawRect(Slot(1)).CenterPoint();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(m_green)});
+    QDragEnterEvent enter(QPoint(second.x, second.y), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&m_window->View(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(second.x, second.y), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&m_window->View(), &drop);
+    ASSERT_EQ(QFileInfo(Slot(1)->GetImagePath()).fileName(), QStringLiteral("green.png"));
+    EXPECT_TRUE(m_window->Action(QStringLiteral("shuffle"))->isEnabled());
     ASSERT_TRUE(m_window->Shuffle());
+    QSet<QString> seen;
     for (int i = 0; i < m_template->photoSlots.size(); ++i) {
         SPhotoObject* photo = Slot(i);
         ASSERT_NE(photo, nullptr);
         photo->TerminateThread();
         const QString name = QFileInfo(photo->GetImagePath()).fileName();
         EXPECT_TRUE(name == QStringLiteral("red.png") || name == QStringLiteral("green.png")) << i << ": " << name.toStdString();
+        seen << name;
     }
+    EXPECT_EQ(seen.size(), 2);  // both dealt
 }
 
 TEST_F(CollageWindowTest, EffectsChangeTheSelectedPhotoAsOneUndoStep)
