@@ -11,4 +11,6 @@ for s in "$(dirname "$0")"/compare-*.sh; do
   [ -f "$s" ] || continue
   echo "== $(basename "$s")"; bash "$s" "$build"; ran=1
 done
+# The collage editor's drag: our own figures against the 60-frames goal.
+echo "== collage-drag.sh"; bash "$(dirname "$0")/collage-drag.sh" "$build"; ran=1
 [ "$ran" = 1 ] || echo "bench: no benchmarks yet"

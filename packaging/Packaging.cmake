@@ -42,7 +42,7 @@ install(FILES "${WENDLOW_PACKAGING_DIR}/io.github.wendlow.Wendlow.metainfo.xml"
 find_program(WENDLOW_GZIP_EXECUTABLE gzip REQUIRED)
 set(_wendlow_man_build_dir "${CMAKE_BINARY_DIR}/packaging/man")
 set(_wendlow_man_outputs "")
-foreach(_wendlow_page IN ITEMS kestrune.1 wendlow.1)
+foreach(_wendlow_page IN ITEMS kestrune.1 wendlow.1 wendlow-collage.1)
   set(_wendlow_page_source "${WENDLOW_PACKAGING_DIR}/${_wendlow_page}")
   set(_wendlow_page_copy "${_wendlow_man_build_dir}/${_wendlow_page}")
   add_custom_command(

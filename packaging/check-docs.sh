@@ -12,6 +12,7 @@ set -euo pipefail
 here="$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd -- "$here/.." && pwd)"
 launcher_in="${WENDLOW_DESKTOP_IN:-$repo/wendlow/Wendlow.desktop.in}"
+collage_launcher_in="${WENDLOW_COLLAGE_DESKTOP_IN:-$repo/collage/WendlowCollage.desktop.in}"
 metainfo="$here/io.github.wendlow.Wendlow.metainfo.xml"
 
 fail() {
@@ -41,14 +42,15 @@ check_man() {
     lexgrog "$1"
 }
 check_launcher() {
-    # The @...@ placeholders as the install fills them for a /usr install.
-    sed -e 's|@WENDLOW_EXEC@|"/usr/lib/wendlow/Wendlow"|g' \
-        -e 's|@WENDLOW_INSTALLED_PROGRAM@|/usr/lib/wendlow/Wendlow|g' "$1" >"$tmp/Wendlow.desktop"
-    if grep -q '@[A-Z_]*@' "$tmp/Wendlow.desktop"; then
+    # The @...@ placeholders as the install fills them for a /usr install ($2: the program).
+    local program="${2:-Wendlow}" out="$tmp/${2:-Wendlow}.desktop"
+    sed -e "s|@WENDLOW_EXEC@|\"/usr/lib/wendlow/$program\"|g" \
+        -e "s|@WENDLOW_INSTALLED_PROGRAM@|/usr/lib/wendlow/$program|g" "$1" >"$out"
+    if grep -q '@[A-Z_]*@' "$out"; then
         echo "unfilled placeholder in $1"
         return 1
     fi
-    desktop-file-validate "$tmp/Wendlow.desktop"
+    desktop-file-validate "$out"
 }
 
 if [[ "${1:-}" == --self-test ]]; then
@@ -64,12 +66,17 @@ if [[ "${1:-}" == --self-test ]]; then
 fi
 
 check_metainfo "$metainfo" || fail "metainfo: $metainfo"
-for page in "$here/kestrune.1" "$here/wendlow.1"; do
+for page in "$here/kestrune.1" "$here/wendlow.1" "$here/wendlow-collage.1"; do
     check_man "$page" || fail "man page: $page"
 done
 if [[ -f "$launcher_in" ]]; then
     check_launcher "$launcher_in" || fail "launcher: $launcher_in"
 else
     fail "no launcher template at $launcher_in (set WENDLOW_DESKTOP_IN)"
+fi
+if [[ -f "$collage_launcher_in" ]]; then
+    check_launcher "$collage_launcher_in" WendlowCollage || fail "launcher: $collage_launcher_in"
+else
+    fail "no launcher template at $collage_launcher_in (set WENDLOW_COLLAGE_DESKTOP_IN)"
 fi
 echo "docs check: all passed"

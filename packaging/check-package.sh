@@ -15,7 +15,7 @@ set -euo pipefail
 
 readonly PACKAGE=wendlow
 readonly METAINFO=/usr/share/metainfo/io.github.wendlow.Wendlow.metainfo.xml
-readonly LAUNCHER=/usr/share/applications/Wendlow.desktop
+readonly LAUNCHERS=(/usr/share/applications/Wendlow.desktop /usr/share/applications/WendlowCollage.desktop)
 # The program runs as this user, as a real user would: run by root it would take
 # the root-writable program folder for a portable copy and keep its working
 # list there, inside the package's folders.
@@ -91,7 +91,7 @@ dpkg -L "$PACKAGE" | grep '^/' | grep -v '^/\.$' >"$work/files" || true
 say "installed: $(wc -l <"$work/files") paths"
 
 # --- Commands on PATH ----------------------------------------------------------
-for cmd in wendlow kestrune; do
+for cmd in wendlow wendlow-collage kestrune; do
     path="$(command -v "$cmd")" || fail "$cmd is not on PATH"
     target="$(readlink -f -- "$path")" || fail "$path cannot be resolved"
     [[ -f "$target" && -x "$target" ]] || fail "$path leads to $target, which is not an executable file"
@@ -99,21 +99,29 @@ for cmd in wendlow kestrune; do
     say "$cmd: $path -> $target"
 done
 
-# The launcher must start a program that exists.
-[[ -f "$LAUNCHER" ]] || fail "no launcher $LAUNCHER"
-exec_line="$(sed -n 's/^Exec=//p' "$LAUNCHER" | head -n 1)"
-[[ -n "$exec_line" ]] || fail "$LAUNCHER has no Exec line"
-if [[ "$exec_line" == \"* ]]; then
-    exec_program="${exec_line#\"}"
-    exec_program="${exec_program%%\"*}"
-else
-    exec_program="${exec_line%% *}"
-fi
-if [[ "$exec_program" != /* ]]; then
-    exec_program="$(command -v "$exec_program")" || fail "the launcher's program ${exec_line%% *} is not on PATH"
-fi
-[[ -x "$exec_program" && -f "$exec_program" ]] || fail "the launcher starts $exec_program, which is not an executable file"
-say "launcher starts $exec_program"
+# Each launcher must start a program that exists.
+for LAUNCHER in "${LAUNCHERS[@]}"; do
+    [[ -f "$LAUNCHER" ]] || fail "no launcher $LAUNCHER"
+    exec_line="$(sed -n 's/^Exec=//p' "$LAUNCHER" | head -n 1)"
+    [[ -n "$exec_line" ]] || fail "$LAUNCHER has no Exec line"
+    if [[ "$exec_line" == \"* ]]; then
+        exec_program="${exec_line#\"}"
+        exec_program="${exec_program%%\"*}"
+    else
+        exec_program="${exec_line%% *}"
+    fi
+    if [[ "$exec_program" != /* ]]; then
+        exec_program="$(command -v "$exec_program")" || fail "the launcher's program ${exec_line%% *} is not on PATH"
+    fi
+    [[ -x "$exec_program" && -f "$exec_program" ]] || fail "the launcher starts $exec_program, which is not an executable file"
+    say "$(basename "$LAUNCHER") starts $exec_program"
+done
+
+# --- wendlow-collage --version (no display needed offscreen) ------------------------
+mkdir -p "$work/root-home"
+out="$(env -i PATH="/usr/sbin:/usr/bin:/sbin:/bin" HOME="$work/root-home" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+    wendlow-collage --version 2>&1)" || fail "wendlow-collage --version failed: $out"
+say "wendlow-collage --version: $out"
 
 # --- kestrune --help ------------------------------------------------------------
 mkdir -p "$work/root-home"
@@ -190,7 +198,7 @@ appstreamcli validate --no-net "$METAINFO" >"$work/appstream.out" 2>&1 \
     || { cat "$work/appstream.out" >&2; fail "appstreamcli validate --no-net $METAINFO failed"; }
 say "metainfo: $(tail -n 1 "$work/appstream.out")"
 
-for page in kestrune wendlow; do
+for page in kestrune wendlow wendlow-collage; do
     man_path="$(man -w "$page" 2>"$work/man.err")" || { cat "$work/man.err" >&2; fail "man -w $page finds no page"; }
     grep -qxF "$man_path" "$work/files" \
         || fail "man -w $page gives $man_path, which is not a file of the package (a dpkg path-exclude for /usr/share/man?)"

@@ -14,7 +14,7 @@ PACKAGES=(
   # XML
   libtinyxml2-dev
   # X11 root-window wallpaper (the tests count the server's pixmaps with xcb-res)
-  libx11-dev libxcb1-dev libxcb-randr0-dev libxcb-res0-dev
+  libx11-dev libxtst-dev libxcb1-dev libxcb-randr0-dev libxcb-res0-dev
   # the desktop-tool tests add monitors to the private display
   x11-xserver-utils
   # tests

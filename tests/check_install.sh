@@ -13,7 +13,7 @@ fail() { echo "install check: $*" >&2; exit 1; }
 # check ROOT PREFIX: ROOT is where the files are, PREFIX the path they will run from.
 check() {
   local root=$1 prefix=$2 dir="$1/lib/wendlow" f link out
-  for f in Wendlow kestrune libKestrune.so.0 libKestruneUi.so.0 libPellmark.so.0 \
+  for f in Wendlow WendlowCollage kestrune libKestrune.so.0 libKestruneUi.so.0 libPellmark.so.0 \
            imageformats/libkestrune_tiff.so imageformats/libkestrune_webp.so imageformats/libkestrune_heif.so \
            imageformats/libkestrune_jxl.so imageformats/libkestrune_jpeg2000.so imageformats/libkestrune_svg.so \
            data/blankphoto.jpg templates/wallpaper/GapGrid.xml templates/portrait/Grid9.xml; do
@@ -25,8 +25,9 @@ check() {
   # Without a Slidelist folder the working list goes to the user's data folder.
   [ ! -e "$dir/Slidelist" ] || fail "the build's Slidelist folder was installed"
   [ -f "$root/share/metainfo/io.github.wendlow.Wendlow.metainfo.xml" ] || fail "no AppStream metainfo"
-  [ -f "$root/share/man/man1/kestrune.1.gz" ] && [ -f "$root/share/man/man1/wendlow.1.gz" ] || fail "no man pages"
-  for link in wendlow kestrune; do
+  [ -f "$root/share/man/man1/kestrune.1.gz" ] && [ -f "$root/share/man/man1/wendlow.1.gz" ] \
+    && [ -f "$root/share/man/man1/wendlow-collage.1.gz" ] || fail "no man pages"
+  for link in wendlow wendlow-collage kestrune; do
     [ -L "$root/bin/$link" ] || fail "bin/$link is not a link"
     case $(readlink "$root/bin/$link") in /*) fail "bin/$link is an absolute link" ;; esac
     [ -x "$root/bin/$link" ] || fail "bin/$link does not resolve"
@@ -37,6 +38,10 @@ check() {
   # The launcher's actions step the running copy's slideshow.
   grep -qxF "Exec=\"$prefix/lib/wendlow/Wendlow\" --next" "$root/share/applications/Wendlow.desktop" || fail "no Next Wallpaper action"
   grep -qxF "Exec=\"$prefix/lib/wendlow/Wendlow\" --previous" "$root/share/applications/Wendlow.desktop" || fail "no Previous Wallpaper action"
+  # The collage editor's launcher, beside Wendlow's, takes the files it is given.
+  [ -f "$root/share/applications/WendlowCollage.desktop" ] || fail "no collage editor launcher"
+  grep -qxF "Exec=\"$prefix/lib/wendlow/WendlowCollage\" %F" "$root/share/applications/WendlowCollage.desktop" \
+    || fail "the collage editor's launcher does not name $prefix/lib/wendlow/WendlowCollage"
   [ -f "$root/share/icons/hicolor/256x256/apps/wendlow.png" ] || fail "no icon"
   # The installed tool runs from its folder and finds its modules there.
   "$root/bin/kestrune" --help | grep -q "usage: kestrune" || fail "kestrune --help"

@@ -522,7 +522,8 @@ void SceneTracking::Finish()
         const SRect after = m_pGraph->GetPhotoDrawRect(object);
         if (after == m_rcBefore && object->GetBoundingBox() == m_rcBoxBefore) break;
         const SRect cropAfter = photo ? photo->GetCropRect() : SRect();
-        undo->SubmitUndo_Resize(m_pGraph, object, m_rcBefore, after, m_rcCropBefore, cropAfter);
+        undo->SubmitUndo_Resize(m_pGraph, object, m_rcBefore, after, m_rcCropBefore, cropAfter, m_rcBoxBefore,
+                                object->GetBoundingBox());
         break;
     }
     case Operation::Rotate:

@@ -175,6 +175,21 @@ void UndoRedoManager::SubmitUndo_Resize(SceneGraph* graph, SSceneObject* object,
     Commit(std::move(record), "Submit undo");
 }
 
+void UndoRedoManager::SubmitUndo_Resize(SceneGraph* graph, SSceneObject* object, const SRect& oldRect,
+                                        const SRect& newRect, const SRect& oldCrop, const SRect& newCrop,
+                                        const SRect& oldBox, const SRect& newBox)
+{
+    if (!graph || !object || (oldRect == newRect && oldBox == newBox)) return;
+    auto record = NewRecord(SUndoInfo::Resize, graph, object);
+    KeepPlacement(*record, graph, object, oldRect, newRect, oldCrop, newCrop);
+    if (record->m_fRenderZoom != 0.0f) {
+        record->m_rcOldBox = oldBox;
+        record->m_rcNewBox = newBox;
+    }
+    record->m_bHasBefore = record->m_bHasAfter = true;
+    Commit(std::move(record), "Submit undo");
+}
+
 void UndoRedoManager::SubmitUndo_RotateObject(SceneGraph* graph, SSceneObject* object, int oldAngle, int newAngle)
 {
     if (!graph || !object) return;

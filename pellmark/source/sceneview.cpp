@@ -262,12 +262,14 @@ bool SceneView::NudgeSelected(int dx, int dy)
     if (!selected || m_tracking.IsTracking()) return false;
     const QRect before = Reach(selected);
     const SRect rectBefore = m_SceneGraph.GetPhotoDrawRect(selected);
+    const SRect boxBefore = selected->GetBoundingBox();
     m_SceneGraph.MoveSceneObjcet(selected, dx, dy);
     const SRect rectAfter = m_SceneGraph.GetPhotoDrawRect(selected);
     if (rectAfter == rectBefore) return false;
     SPhotoObject* photo = selected->CheckPhotoType();
     const SRect crop = photo ? photo->GetCropRect() : SRect();
-    UndoManager()->SubmitUndo_Resize(&m_SceneGraph, selected, rectBefore, rectAfter, crop, crop);
+    UndoManager()->SubmitUndo_Resize(&m_SceneGraph, selected, rectBefore, rectAfter, crop, crop, boxBefore,
+                                     selected->GetBoundingBox());
     RepaintAround(selected, before);
     Changed();
     return true;

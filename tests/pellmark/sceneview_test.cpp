@@ -109,6 +109,30 @@ TEST_F(SceneViewTest, MouseMovesAnObjectAndTheKeysUndoAndRedo)
     EXPECT_EQ(changed.count(), 3);
 }
 
+// Below 100 % a view pixel stands for more than one page pixel: undoing a drag or a
+// nudge puts the object back on its exact page box, not one worked out from the view.
+TEST_F(SceneViewTest, UndoAtAFittedZoomRestoresTheExactBox)
+{
+    m_view->SetZoomMode(SceneView::ZoomMode::Fit);
+    m_view->resize(220, 170);
+    m_view->UpdateLayout();
+    ASSERT_FLOAT_EQ(m_view->Scene().GetZoomRatio(), 0.5f);
+    SPhotoObject* photo = Photo({101, 101, 201, 181});
+    const SRect before = photo->GetBoundingBox();
+    Drag({70, 70}, {100, 90});
+    const SRect dragged = photo->GetBoundingBox();
+    ASSERT_NE(Text(dragged), Text(before));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(photo->GetBoundingBox()), Text(before));
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Text(photo->GetBoundingBox()), Text(dragged));
+    Key(Qt::Key_Right);
+    const SRect nudged = photo->GetBoundingBox();
+    ASSERT_NE(Text(nudged), Text(dragged));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(photo->GetBoundingBox()), Text(dragged));
+}
+
 TEST_F(SceneViewTest, HandleDragResizesAndTheResizeEnds)
 {
     SPhotoObject* photo = Photo({100, 100, 200, 180});

@@ -97,6 +97,11 @@ public:
     // pairs, about to be done). A null scene graph or object submits nothing.
     void SubmitUndo_Resize(SceneGraph* graph, SSceneObject* object, const SRect& oldRect, const SRect& newRect,
                            const SRect& oldCrop, const SRect& newCrop);
+    // The same with the page boxes before and after, when the caller has them: the boxes
+    // worked out from render rects lose up to a page pixel per view pixel below 100 %,
+    // so an undo would not put the object back where it was.
+    void SubmitUndo_Resize(SceneGraph* graph, SSceneObject* object, const SRect& oldRect, const SRect& newRect,
+                           const SRect& oldCrop, const SRect& newCrop, const SRect& oldBox, const SRect& newBox);
     void SubmitUndo_RotateObject(SceneGraph* graph, SSceneObject* object, int oldAngle, int newAngle);
     void SubmitUndo_CropPhoto(SceneGraph* graph, SSceneObject* object, const SRect& oldCrop, const SRect& newCrop);
     void SubmitUndo_DropShadow(SceneGraph* graph, SSceneObject* object, bool oldEnable, bool newEnable,
