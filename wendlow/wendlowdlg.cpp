@@ -3,6 +3,7 @@
 
 #include "appicon.h"
 #include "dialoglayout.h"
+#include "folderscanner.h"
 #include "slidelistfile.h"
 #include "windowservices.h"
 
@@ -17,7 +18,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QFileSystemWatcher>
 #include <QtCore/QPropertyAnimation>
+#include <QtCore/QSet>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -62,10 +66,10 @@ bool HasSelection(const QListWidget* list)
 
 // Selecting from code says nothing to the selection handlers: each caller previews
 // once itself where it should, so one change of selection decodes one picture.
-void SelectRow(QListWidget* list, int row)
+void SelectRow(QListWidget* list, int row, bool focus = true)
 {
     const QSignalBlocker block(list);
-    list->setFocus();
+    if (focus) list->setFocus();
     if (row < 0 || row >= list->count()) {
         list->clearSelection();
         list->setCurrentRow(-1);
@@ -102,6 +106,15 @@ CWendlowDlg::CWendlowDlg(std::unique_ptr<wendlow::WindowServices> services, QWid
     CreateControls();
     m_timer.setSingleShot(false);
     connect(&m_timer, &QTimer::timeout, this, &CWendlowDlg::OnTimer);
+    m_scanner = new wendlow::FolderScanner(this);
+    connect(m_scanner, &wendlow::FolderScanner::batch, this, &CWendlowDlg::OnScanBatch);
+    connect(m_scanner, &wendlow::FolderScanner::finished, this, &CWendlowDlg::OnScanFinished);
+    // A copy into the folder is many changes in a row: one listing once it is quiet.
+    m_rescanTimer.setSingleShot(true);
+    m_rescanTimer.setInterval(kRescanDelayMs);
+    connect(&m_rescanTimer, &QTimer::timeout, this, &CWendlowDlg::Rescan);
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_rescanTimer.start(); });
     InitDialog();
 }
 
@@ -109,6 +122,7 @@ CWendlowDlg::~CWendlowDlg()
 {
     kestrune::SetTrayRectProvider({});
     if (m_tray) m_tray->hide();
+    m_scanner->Stop();
 }
 
 void CWendlowDlg::CreateControls()
@@ -315,22 +329,165 @@ void CWendlowDlg::SetFolder(const QString& folder)
     m_folderBox->setText(folder);
 }
 
+QStringList CWendlowDlg::ScanPatterns(bool allTypes)
+{
+    static const QStringList kPatterns{QStringLiteral("*.bmp"),  QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"),
+                                       QStringLiteral("*.gif"),  QStringLiteral("*.dib"),  QStringLiteral("*.png"),
+                                       QStringLiteral("*.webp"), QStringLiteral("*.avif"), QStringLiteral("*.heif"),
+                                       QStringLiteral("*.heic"), QStringLiteral("*.jxl"),  QStringLiteral("*.svg")};
+    return allTypes ? kPatterns : kPatterns.mid(0, 1);
+}
+
 void CWendlowDlg::ScanFolder()
 {
     m_fileList->clear();
     if (!m_strFolder.endsWith(kestrune::NativeSeparator())) m_strFolder += kestrune::NativeSeparator();
-    static const QStringList kPatterns{QStringLiteral("*.bmp"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-                                       QStringLiteral("*.gif"), QStringLiteral("*.dib"), QStringLiteral("*.png")};
-    const bool all = WallPaperManager::GetInstance()->SupportActiveDesktop();
-    for (const QString& pattern : all ? kPatterns : kPatterns.mid(0, 1)) {
-        // One pattern at a time, in the folder's own order, case-insensitive, no recursion.
-        // Regular files only (links followed): a FIFO named "x.jpg" would hang the preview.
-        // A name that is not UTF-8 is listed by a link that leads to it.
-        m_fileList->addItems(kestrune::ListFolderFiles(m_strFolder, pattern));
+    // One pattern after the other, in the folder's own order, case-insensitive, no recursion.
+    // Regular files only (links followed): a FIFO named "x.jpg" would hang the preview.
+    // A name that is not UTF-8 is listed by a link that leads to it.
+    m_scanPatterns = ScanPatterns(WallPaperManager::GetInstance()->SupportActiveDesktop());
+    m_sectionCounts = QList<int>(m_scanPatterns.size(), 0);
+    m_bRescan = false;
+    m_bRescanPending = false;
+    m_rescanTimer.stop();
+    m_bScanSelected = false;
+    m_scanSelection = QPersistentModelIndex();
+    WatchFolder();
+    m_scanner->Start(m_strFolder, m_scanPatterns);
+}
+
+bool CWendlowDlg::IsScanning() const
+{
+    return m_scanner->IsRunning();
+}
+
+void CWendlowDlg::OnScanBatch(const QList<QStringList>& byPattern)
+{
+    if (m_bRescan) {
+        for (qsizetype i = 0; i < byPattern.size() && i < m_rescanFound.size(); ++i) m_rescanFound[i] += byPattern[i];
+        return;
     }
-    if (m_fileList->count() > 0) {
+    {
+        // Each pattern's entries follow those of the patterns before it, whatever
+        // the order the folder gives them in.
+        const QSignalBlocker block(m_fileList);
+        int end = 0;
+        for (qsizetype i = 0; i < byPattern.size() && i < m_sectionCounts.size(); ++i) {
+            end += m_sectionCounts[i];
+            if (byPattern[i].isEmpty()) continue;
+            m_fileList->insertItems(end, byPattern[i]);
+            m_sectionCounts[i] += int(byPattern[i].size());
+            end += int(byPattern[i].size());
+        }
+    }
+    // The preview does not wait for the rest of the folder.
+    if (!m_bScanSelected && m_fileList->count() > 0) {
+        m_bScanSelected = true;
+        SelectRow(m_fileList, 0);
+        m_scanSelection = QPersistentModelIndex(m_fileList->model()->index(0, 0));
+        PreviewFileSelection();
+    }
+}
+
+void CWendlowDlg::OnScanFinished()
+{
+    if (m_bRescan) {
+        m_bRescan = false;
+        QStringList found;
+        for (const QStringList& part : std::as_const(m_rescanFound)) found += part;
+        m_rescanFound.clear();
+        ApplyRescan(found);
+    } else if (m_scanSelection.isValid() && m_scanSelection.row() != 0 && HasSelection(m_fileList) &&
+               m_fileList->currentIndex() == m_scanSelection) {
+        // Entries of an earlier pattern came after the first one shown: the scan ends
+        // on the list's first entry, unless the user has chosen another meanwhile.
         SelectRow(m_fileList, 0);
         PreviewFileSelection();
+    }
+    m_scanSelection = QPersistentModelIndex();
+    KTRACE() << "==>Scan: " << m_fileList->count() << " files listed";
+    if (m_bRescanPending) {
+        m_bRescanPending = false;
+        Rescan();
+    }
+    emit scanFinished();
+}
+
+void CWendlowDlg::WatchFolder()
+{
+    const QString folder = QDir::cleanPath(QDir::fromNativeSeparators(m_strFolder));
+    if (m_watcher->directories() == QStringList{folder}) return;
+    if (!m_watcher->directories().isEmpty()) m_watcher->removePaths(m_watcher->directories());
+    if (QFileInfo(folder).isDir()) m_watcher->addPath(folder);
+}
+
+void CWendlowDlg::Rescan()
+{
+    // A full scan still fills the list: the change is listed after it.
+    if (m_scanner->IsRunning() && !m_bRescan) {
+        m_bRescanPending = true;
+        return;
+    }
+    WatchFolder();  // a folder made again is a new folder to the watch
+    m_bRescan = true;
+    m_rescanFound = QList<QStringList>(m_scanPatterns.size());
+    m_scanner->Start(m_strFolder, m_scanPatterns);
+}
+
+void CWendlowDlg::ApplyRescan(const QStringList& found)
+{
+    const QStringList old = Texts(m_fileList);
+    if (old == found) return;
+    const bool selected = HasSelection(m_fileList);
+    const int selectedRow = selected ? m_fileList->currentRow() : -1;
+    const QString selectedText = selected ? SelectedText(m_fileList) : QString();
+    const QSet<QString> keep(found.begin(), found.end());
+    {
+        const QSignalBlocker block(m_fileList);
+        const QSet<QString> had(old.begin(), old.end());
+        // The entries that stay keep their place, their selection and the list's scroll
+        // position when they stay in the same order (a file system lists an unchanged
+        // entry where it did); otherwise, or for a change in bulk, the list is refilled.
+        QStringList stayingBefore;
+        QStringList stayingAfter;
+        for (const QString& path : old) {
+            if (keep.contains(path)) stayingBefore << path;
+        }
+        for (const QString& path : found) {
+            if (had.contains(path)) stayingAfter << path;
+        }
+        constexpr qsizetype kMaxEdits = 1024;
+        const qsizetype edits = (old.size() - stayingBefore.size()) + (found.size() - stayingAfter.size());
+        if (keep.size() == found.size() && had.size() == old.size() && stayingBefore == stayingAfter && edits <= kMaxEdits) {
+            for (int r = int(old.size()) - 1; r >= 0; --r) {
+                if (!keep.contains(old[r])) delete m_fileList->takeItem(r);
+            }
+            int row = 0;
+            for (qsizetype i = 0; i < found.size();) {
+                if (row < m_fileList->count() && m_fileList->item(row)->text() == found[i]) {
+                    ++row;
+                    ++i;
+                    continue;
+                }
+                QStringList added;
+                while (i < found.size() && !had.contains(found[i])) added << found[i++];
+                m_fileList->insertItems(row, added);
+                row += int(added.size());
+            }
+        } else {
+            m_fileList->clear();
+            m_fileList->addItems(found);
+        }
+    }
+    // A change in the folder never takes the focus from where the user is typing.
+    if (selected && keep.contains(selectedText)) {
+        if (SelectedText(m_fileList) != selectedText) SelectRow(m_fileList, int(found.indexOf(selectedText)), false);
+    } else if (m_fileList->count() > 0 && (selected || old.isEmpty())) {
+        // The selected picture went: its neighbour takes its place, as after "Delete Wallpaper".
+        SelectRow(m_fileList, std::min(std::max(selectedRow, 0), m_fileList->count() - 1), false);
+        PreviewFileSelection();
+    } else if (!selected) {
+        SelectRow(m_fileList, -1, false);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "kestrune/base/rect.h"
 #include "windowservices.h"
 
+#include <QtCore/QPersistentModelIndex>
 #include <QtCore/QTimer>
 #include <QtWidgets/QDialog>
 
@@ -14,6 +15,7 @@
 
 class CImagePreviewCtrl;
 class QCheckBox;
+class QFileSystemWatcher;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -21,6 +23,10 @@ class QMenu;
 class QPushButton;
 class QSlider;
 class QSystemTrayIcon;
+
+namespace wendlow {
+class FolderScanner;
+}
 
 class CWendlowDlg : public QDialog {
     Q_OBJECT
@@ -59,7 +65,15 @@ public:
     explicit CWendlowDlg(std::unique_ptr<wendlow::WindowServices> services = {}, QWidget* parent = nullptr);
     ~CWendlowDlg() override;
 
+    // Lists the folder off this thread; the file list fills while it runs, and a new
+    // scan replaces one still running. scanFinished() says when the list is complete.
     void ScanFolder();
+    bool IsScanning() const;
+    // The patterns a scan lists, in their order: the six classic ones when the desktop
+    // takes any picture, then the newer types the image kit reads; else "*.bmp" alone.
+    static QStringList ScanPatterns(bool allTypes);
+    // How long the folder must stay quiet before a change in it is listed.
+    static constexpr int kRescanDelayMs = 300;
     bool LoadSlideList(const QString& path);
     bool SaveSlideList(const QString& path);
     void PreviewFileSelection();
@@ -86,6 +100,9 @@ public:
     // The slideshow period for a number of seconds: computed wide and kept between
     // 1 s and 2,147,483 s (0 or less would fire without pause; more overflows a timer).
     static int PeriodMs(qint64 seconds);
+
+signals:
+    void scanFinished();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -117,6 +134,11 @@ private:
     void OnOK();
     void OnTimer();
     void AnimateGeometry(const QRect& from, const QRect& to);
+    void OnScanBatch(const QList<QStringList>& byPattern);
+    void OnScanFinished();
+    void WatchFolder();
+    void Rescan();
+    void ApplyRescan(const QStringList& found);
 
     QLineEdit* m_folderBox = nullptr;
     QListWidget* m_fileList = nullptr;
@@ -141,4 +163,15 @@ private:
     bool m_bSlidesChanged = false;  // a change of the slide list waits to reach a pass without repeats
     SRect m_savedRect;
     QTimer m_timer;
+    // The folder scan and the watch that lists what comes and goes in the folder.
+    wendlow::FolderScanner* m_scanner = nullptr;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer m_rescanTimer;
+    QStringList m_scanPatterns;
+    QList<int> m_sectionCounts;        // entries listed so far per pattern: where the next ones go
+    QList<QStringList> m_rescanFound;  // a rescan's listing, compared with the list at its end
+    bool m_bRescan = false;            // the running scan is a rescan
+    bool m_bRescanPending = false;     // the folder changed while a scan ran
+    bool m_bScanSelected = false;      // the scan has selected its first entry
+    QPersistentModelIndex m_scanSelection;
 };

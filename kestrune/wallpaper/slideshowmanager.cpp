@@ -141,24 +141,45 @@ void SlideShowManager::OnChangeWallpaper()
     if (m_arrFileList.isEmpty()) return;
     // The last change still runs (a slow or hung desktop): this tick is skipped,
     // and the entry it would have shown comes at the next one.
-    if (WallPaperManager::GetInstance()->IsChanging()) return;
+    WallPaperManager* setter = WallPaperManager::GetInstance();
+    if (setter->IsChanging()) return;
     const int n = GetFileListCount();
     if (m_iCurrentIndex >= n) return;
+    // A slide whose file has gone (deleted, or moved out of the folder) gives its tick
+    // to the entry after it. Each entry is looked at once at most in a tick, so a list
+    // whose files have all gone costs one look per entry and changes nothing.
     if (m_bRandom && m_bNoRepeats) {
         if (m_pass.isEmpty()) StartPass();
-        m_lastShown = m_pass.takeFirst();
-        m_iCurrentIndex = int(m_arrFileList.indexOf(m_lastShown));
-        WallPaperManager::GetInstance()->StartWallPaperChange(m_lastShown, m_iStyle);
+        while (!m_pass.isEmpty()) {
+            const QString next = m_pass.takeFirst();
+            if (!WallPaperManager::HasPictureFile(next)) continue;
+            m_lastShown = next;
+            m_iCurrentIndex = int(m_arrFileList.indexOf(m_lastShown));
+            setter->StartWallPaperChange(m_lastShown, m_iStyle);
+            return;
+        }
         return;
     }
     if (m_bRandom) {
         // Reseeded from the clock at every tick: two ticks in one second show the same entry.
         m_seed(static_cast<unsigned int>(m_clock()));
         const int r = m_draw();
-        m_iCurrentIndex = int(static_cast<unsigned int>(r) % static_cast<unsigned int>(n));
-        WallPaperManager::GetInstance()->StartWallPaperChange(m_arrFileList.at(m_iCurrentIndex), m_iStyle);
+        const int drawn = int(static_cast<unsigned int>(r) % static_cast<unsigned int>(n));
+        for (int k = 0; k < n; ++k) {
+            const int i = (drawn + k) % n;
+            if (!WallPaperManager::HasPictureFile(m_arrFileList.at(i))) continue;
+            m_iCurrentIndex = i;
+            setter->StartWallPaperChange(m_arrFileList.at(i), m_iStyle);
+            return;
+        }
+        m_iCurrentIndex = drawn;
         return;
     }
-    WallPaperManager::GetInstance()->StartWallPaperChange(m_arrFileList.at(m_iCurrentIndex), m_iStyle);
-    if (++m_iCurrentIndex >= GetFileListCount()) m_iCurrentIndex = 0;
+    for (int k = 0; k < n; ++k) {
+        const QString& path = m_arrFileList.at(m_iCurrentIndex);
+        const bool present = WallPaperManager::HasPictureFile(path);
+        if (present) setter->StartWallPaperChange(path, m_iStyle);
+        if (++m_iCurrentIndex >= n) m_iCurrentIndex = 0;
+        if (present) return;
+    }
 }

@@ -167,6 +167,11 @@ bool WallPaperManager::StartWallPaperChange(const QString& path, int style)
     return true;
 }
 
+bool WallPaperManager::HasPictureFile(const QString& path)
+{
+    return IsRegularFile(path);
+}
+
 bool WallPaperManager::IsChanging() const
 {
     return m_changing.load();

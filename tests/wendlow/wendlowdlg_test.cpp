@@ -6,6 +6,7 @@
 #include "aboutdlg.h"
 #include "dialoglayout.h"
 #include "fake_window_services.h"
+#include "folderscanner.h"
 #include "message_capture.h"
 #include "optiondlg.h"
 #include "private_environment.h"
@@ -143,6 +144,11 @@ protected:
         return out;
     }
     static void Click(const CWendlowDlg& dlg, int id) { Control<QPushButton>(dlg, id)->click(); }
+    // The folder is listed off the user-interface thread: its entries arrive as events.
+    static bool ScanDone(const CWendlowDlg& dlg)
+    {
+        return QTest::qWaitFor([&dlg] { return !dlg.IsScanning(); }, 10000);
+    }
     // The window's dialogs and tray, answering from m_ui; m_fake is the latest one made.
     std::unique_ptr<wendlow::WindowServices> Services()
     {
@@ -168,6 +174,7 @@ TEST_F(MainWindow, ScanListsPatternsInTheirOrder)
     QDir(w).mkdir(QStringLiteral("sub.jpg"));  // folders are not pictures
     {
         CWendlowDlg dlg(Services());
+        ASSERT_TRUE(ScanDone(dlg));
         EXPECT_EQ(dlg.Folder(), w);
         EXPECT_EQ(Control<QLineEdit>(dlg, CWendlowDlg::IDC_FOLDER)->text(), w);
         QStringList files = Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST));
@@ -182,6 +189,7 @@ TEST_F(MainWindow, ScanListsPatternsInTheirOrder)
     }
     UseBackend(false);  // a desktop without a picture service: only "*.bmp"
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     EXPECT_EQ(Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)), QStringList{w + QStringLiteral("a.bmp")});
 }
 
@@ -193,6 +201,7 @@ TEST_F(MainWindow, StoredSettingsShowAndPlayUsesTheBox)
     config->m_iSetWallpaperType = 1;
     config->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     EXPECT_EQ(Control<QLineEdit>(dlg, CWendlowDlg::IDC_FREQBOX)->text(), QStringLiteral("100"));
     EXPECT_EQ(Control<QSlider>(dlg, CWendlowDlg::IDC_FREQSLIDER)->value(), 60);
     EXPECT_TRUE(Control<QCheckBox>(dlg, CWendlowDlg::IDC_RANDOM)->isChecked());
@@ -220,6 +229,7 @@ TEST_F(MainWindow, AutoPlayLeavesTheWindowShown)
     RegConfig::GetInstance()->m_iAutoSlide = 1;
     RegConfig::GetInstance()->m_iSlideFreq = 7;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     EXPECT_TRUE(dlg.IsPlaying());
     EXPECT_FALSE(dlg.IsInTray());
     EXPECT_EQ(dlg.TimerPeriodMs(), 7000);
@@ -234,6 +244,7 @@ TEST_F(MainWindow, PeriodIsComputedWideAndClamped)
 
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     Control<QLineEdit>(dlg, CWendlowDlg::IDC_FREQBOX)->setText(QStringLiteral("  0 seconds"));
     Click(dlg, CWendlowDlg::IDC_PLAY);
     EXPECT_EQ(dlg.TimerPeriodMs(), 1000);
@@ -244,6 +255,7 @@ TEST_F(MainWindow, SlideListEditing)
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     const QString a = Picture(QStringLiteral("a.bmp"));
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
     const QString working = m_program.path() + QStringLiteral("/Slidelist/tmp.lsl");
 
@@ -300,6 +312,7 @@ TEST_F(MainWindow, OpenAndSaveLists)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
     const QString list = m_program.path() + QStringLiteral("/mine.lsl");
     ASSERT_TRUE(wendlow::WriteSlideListFile(list, {QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg"), QStringLiteral("/p/3.jpg")}));
@@ -327,6 +340,7 @@ TEST_F(MainWindow, DeletingTheOnlyFileKeepsThePreview)
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     const QString a = Picture(QStringLiteral("a.bmp"));
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
     auto* preview = Control<CImagePreviewCtrl>(dlg, CWendlowDlg::IDC_PREVIEW);
     ASSERT_TRUE(preview->HasPicture());
@@ -350,6 +364,7 @@ TEST_F(MainWindow, BrowseAppendsASeparatorAlways)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     m_ui.folder = QStringLiteral("/");
     Click(dlg, CWendlowDlg::IDC_BROWSE);
     EXPECT_EQ(dlg.Folder(), QStringLiteral("//"));
@@ -362,6 +377,7 @@ TEST_F(MainWindow, EnterEndsTheWindowAndEscDoesNot)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     dlg.show();
     QSignalSpy finished(&dlg, &QDialog::finished);
     QTest::keyClick(&dlg, Qt::Key_Escape);
@@ -375,6 +391,7 @@ TEST_F(MainWindow, CloseAndOkHideAndRestoreKeepsThePlace)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     dlg.show();
     const SRect centred = dlg.SavedRect();
     EXPECT_FALSE(centred.IsRectEmpty());
@@ -396,6 +413,7 @@ TEST_F(MainWindow, TrayIconAndMenu)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     ASSERT_NE(dlg.TrayIcon(), nullptr);
     EXPECT_EQ(dlg.TrayIcon()->toolTip(), QStringLiteral("Lindquayd"));
     EXPECT_FALSE(dlg.TrayIcon()->icon().isNull());
@@ -416,6 +434,7 @@ TEST_F(MainWindow, SliderStoresWhatTheMouseChanged)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     dlg.show();
     auto* slider = Control<QSlider>(dlg, CWendlowDlg::IDC_FREQSLIDER);
     auto* box = Control<QLineEdit>(dlg, CWendlowDlg::IDC_FREQBOX);
@@ -477,6 +496,165 @@ TEST_F(MainWindow, AboutBox)
     EXPECT_TRUE(texts.contains(QStringLiteral("Version 1.0.1 (Build 20)")));
 }
 
+// The newer types the image kit reads come after the six classic patterns, one
+// pattern after the other, without regard to case; other names stay out.
+TEST_F(MainWindow, ScanListsTheNewerTypesAfterTheSix)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
+    const QString bmp = Picture(QStringLiteral("h.bmp"));
+    const QString png = Picture(QStringLiteral("g.PNG"));
+    const struct {
+        const char* name;
+        bool listed;
+    } kNames[] = {
+        {"f.svg", true},         {"e.JXL", true},        {"d.heic", true},       {"c.Heif", true},
+        {"B.AVIF", true},        {"a.webp", true},       {"i.webp.txt", false},  {"j.svgz", false},
+        {"k.jxl~", false},       {"l.heics", false},     {"m.tif", false},       {"avif", false},
+        {"n.we bp", false},      {"o.avi", false},
+    };
+    for (const auto& entry : kNames) {
+        QFile file(w + QLatin1String(entry.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << entry.name;
+    }
+    CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
+    const QStringList expected{bmp,
+                               png,
+                               w + QStringLiteral("a.webp"),
+                               w + QStringLiteral("B.AVIF"),
+                               w + QStringLiteral("c.Heif"),
+                               w + QStringLiteral("d.heic"),
+                               w + QStringLiteral("e.JXL"),
+                               w + QStringLiteral("f.svg")};
+    EXPECT_EQ(Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)), expected);
+    EXPECT_EQ(CWendlowDlg::ScanPatterns(true).mid(6), (QStringList{QStringLiteral("*.webp"), QStringLiteral("*.avif"),
+                                                                   QStringLiteral("*.heif"), QStringLiteral("*.heic"),
+                                                                   QStringLiteral("*.jxl"), QStringLiteral("*.svg")}));
+    // A desktop that takes bitmaps only still gets "*.bmp" alone.
+    UseBackend(false);
+    CWendlowDlg bitmaps(Services());
+    ASSERT_TRUE(ScanDone(bitmaps));
+    EXPECT_EQ(Items(Control<QListWidget>(bitmaps, CWendlowDlg::IDC_FILELIST)), QStringList{bmp});
+}
+
+namespace {
+
+// A folder of many empty files with picture names (and some others), their case mixed.
+void FillFolder(const QString& folder, int count)
+{
+    static const char* const kExtensions[] = {"bmp", "JPG", "jpeg", "Gif", "dib", "png", "WebP", "avif",
+                                              "heif", "HEIC", "jxl", "svg", "txt", "tiff"};
+    for (int i = 0; i < count; ++i) {
+        QFile file(folder + QStringLiteral("/p%1.%2").arg(i, 5, 10, QLatin1Char('0')).arg(QLatin1String(kExtensions[i % 14])));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+}
+
+// What the documented scan lists: each pattern's own listing, one after the other.
+QStringList ListedOneByOne(const QString& folder)
+{
+    QStringList out;
+    for (const QString& pattern : CWendlowDlg::ScanPatterns(true)) out += kestrune::ListFolderFiles(folder, pattern);
+    return out;
+}
+
+} // namespace
+
+TEST_F(MainWindow, ALargeFolderFillsTheListInPiecesInTheDocumentedOrder)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
+    FillFolder(w, 3500);
+    const QStringList expected = ListedOneByOne(w);
+    ASSERT_EQ(expected.size(), 3000);
+    CWendlowDlg dlg(Services());
+    auto* scanner = dlg.findChild<wendlow::FolderScanner*>();
+    ASSERT_NE(scanner, nullptr);
+    QSignalSpy pieces(scanner, &wendlow::FolderScanner::batch);
+    QSignalSpy finished(&dlg, &CWendlowDlg::scanFinished);
+    ASSERT_TRUE(ScanDone(dlg));
+    auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
+    EXPECT_EQ(Items(files), expected);
+    EXPECT_GE(pieces.size(), 2);
+    EXPECT_EQ(finished.size(), 1);
+    // The scan ends on the first entry, whatever came first.
+    EXPECT_EQ(files->currentRow(), 0);
+    EXPECT_TRUE(files->currentItem()->isSelected());
+}
+
+TEST_F(MainWindow, ANewerScanReplacesOneStillRunning)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
+    FillFolder(w, 3500);  // more than one piece: some of it is still to come after the first
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    QFile(other.filePath(QStringLiteral("x.bmp"))).open(QIODevice::WriteOnly);
+    QFile(other.filePath(QStringLiteral("y.PNG"))).open(QIODevice::WriteOnly);
+
+    CWendlowDlg dlg(Services());
+    auto* scanner = dlg.findChild<wendlow::FolderScanner*>();
+    ASSERT_NE(scanner, nullptr);
+    QSignalSpy pieces(scanner, &wendlow::FolderScanner::batch);
+    ASSERT_TRUE(pieces.wait(10000));
+    ASSERT_TRUE(dlg.IsScanning());
+    QSignalSpy finished(&dlg, &CWendlowDlg::scanFinished);
+    dlg.SetFolder(other.path());
+    dlg.ScanFolder();
+    ASSERT_TRUE(ScanDone(dlg));
+    // Whatever the first scan had still on its way is dropped.
+    scanner->WaitForThreads();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)),
+              (QStringList{other.path() + QStringLiteral("/x.bmp"), other.path() + QStringLiteral("/y.PNG")}));
+    EXPECT_EQ(finished.size(), 1);
+}
+
+// Pictures copied into the folder or removed from it show in the list while the
+// program runs; the selection stays on its picture, or on its neighbour when it went.
+TEST_F(MainWindow, TheListFollowsTheFolder)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
+    const QString a = Picture(QStringLiteral("a.bmp"));
+    const QString b = Picture(QStringLiteral("b.jpg"), Qt::blue);
+    CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
+    auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
+    files->setCurrentRow(1);  // as a click does: b
+    ASSERT_EQ(files->currentItem()->text(), b);
+
+    const QString c = Picture(QStringLiteral("c.png"), Qt::green);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Items(files).contains(c); }, 10000));
+    EXPECT_EQ(Items(files), (QStringList{a, b, c}));
+    EXPECT_EQ(files->currentItem()->text(), b);
+    EXPECT_TRUE(files->currentItem()->isSelected());
+
+    // The selected picture goes: its neighbour is selected and previewed, without a box.
+    testsupport::MessageCapture capture;
+    TraceLines trace;
+    ASSERT_TRUE(QFile::remove(b));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Items(files).contains(b); }, 10000));
+    EXPECT_EQ(Items(files), (QStringList{a, c}));
+    ASSERT_TRUE(files->currentItem());
+    EXPECT_EQ(files->currentItem()->text(), c);
+    EXPECT_TRUE(files->currentItem()->isSelected());
+    const QStringList previews = TraceLines::Starting(QStringLiteral("==>Preview: "));
+    ASSERT_FALSE(previews.isEmpty());
+    EXPECT_TRUE(previews.last().startsWith(QStringLiteral("==>Preview: ") + c)) << previews.last().toStdString();
+
+    // An empty folder that gets a picture selects it, as a scan does.
+    ASSERT_TRUE(QFile::remove(a));
+    ASSERT_TRUE(QFile::remove(c));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->count() == 0; }, 10000));
+    const QString d = Picture(QStringLiteral("d.gif"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->count() == 1; }, 10000));
+    EXPECT_EQ(files->currentRow(), 0);
+    EXPECT_TRUE(files->currentItem()->isSelected());
+    EXPECT_TRUE(capture.boxes().isEmpty());
+}
+
 TEST_F(MainWindow, OnlyRegularFilesAreListedOrOpened)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
@@ -490,6 +668,8 @@ TEST_F(MainWindow, OnlyRegularFilesAreListedOrOpened)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifoList).constData(), 0600), 0);
 
     CWendlowDlg dlg(Services());
+
+    ASSERT_TRUE(ScanDone(dlg));
     EXPECT_EQ(Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)), QStringList{a});
     auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
     slides->addItem(QStringLiteral("/kept.jpg"));
@@ -512,6 +692,7 @@ TEST_F(MainWindow, ANameThatIsNotUtf8IsListedPreviewedSetAndDeleted)
     }
     const QString a = Picture(QStringLiteral("a.bmp"));
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
     const QStringList listed = Items(files);
     ASSERT_EQ(listed.size(), 2);
@@ -551,6 +732,7 @@ TEST_F(MainWindow, APathWithALineFeedIsLeftOutOfTheList)
     const QString c = Picture(QStringLiteral("c.bmp"));
     TraceLines trace;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
     ASSERT_EQ(files->count(), 3);
     Click(dlg, CWendlowDlg::IDC_ADDALL);
@@ -581,6 +763,7 @@ TEST_F(MainWindow, OneDecodePerChangeOfSelection)
         return paths;
     };
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     // The folder's first picture, then the list's first slide.
     EXPECT_EQ(shown(), (QStringList{a, a}));
 
@@ -601,6 +784,7 @@ TEST_F(MainWindow, EnterOnAFocusedButtonPressesIt)
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     Picture(QStringLiteral("a.bmp"));
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     dlg.show();
     QSignalSpy finished(&dlg, &QDialog::finished);
     auto* add = Control<QPushButton>(dlg, CWendlowDlg::IDC_ADD);
@@ -623,6 +807,7 @@ TEST_F(MainWindow, FillAndFitFollowTheDocumentedStyles)
     config->m_iSetWallpaperType = 3;
     Picture(QStringLiteral("a.bmp"));
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     auto* styles = Control<QComboBox>(dlg, CWendlowDlg::IDC_STYLE);
     QStringList names;
     for (int i = 0; i < styles->count(); ++i) names << styles->itemText(i);
@@ -638,6 +823,7 @@ TEST_F(MainWindow, FillAndFitFollowTheDocumentedStyles)
     // A code past the known ones selects nothing, as before.
     config->m_iSetWallpaperType = 5;
     CWendlowDlg other(Services());
+    ASSERT_TRUE(ScanDone(other));
     EXPECT_EQ(Control<QComboBox>(other, CWendlowDlg::IDC_STYLE)->currentIndex(), -1);
 }
 
@@ -646,6 +832,7 @@ TEST_F(MainWindow, NoRepeatsBoxBesideRandom)
     RegConfig* config = RegConfig::GetInstance();
     config->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     auto* random = Control<QCheckBox>(dlg, CWendlowDlg::IDC_RANDOM);
     auto* noRepeats = Control<QCheckBox>(dlg, CWendlowDlg::IDC_NOREPEATS);
     auto* play = Control<QPushButton>(dlg, CWendlowDlg::IDC_PLAY);
@@ -682,6 +869,7 @@ TEST_F(MainWindow, NoRepeatsBoxBesideRandom)
     config->m_iRandomSlide = 1;
     config->m_iNoRepeatSlide = 1;
     CWendlowDlg next(Services());
+    ASSERT_TRUE(ScanDone(next));
     EXPECT_TRUE(Control<QCheckBox>(next, CWendlowDlg::IDC_NOREPEATS)->isChecked());
     EXPECT_TRUE(Control<QCheckBox>(next, CWendlowDlg::IDC_NOREPEATS)->isEnabled());
 }
@@ -697,6 +885,7 @@ TEST_F(MainWindow, SlideListChangesReachOnlyAPassWithoutRepeats)
     for (int noRepeats : {0, 1}) {
         config->m_iNoRepeatSlide = noRepeats;
         CWendlowDlg dlg(Services());
+        ASSERT_TRUE(ScanDone(dlg));
         Click(dlg, CWendlowDlg::IDC_REMOVEALL);  // the working list of the round before
         Click(dlg, CWendlowDlg::IDC_ADD);
         Click(dlg, CWendlowDlg::IDC_PLAY);
@@ -714,6 +903,7 @@ TEST_F(MainWindow, SlideListChangesReachOnlyAPassWithoutRepeats)
 TEST_F(MainWindow, HasAFixedSize)
 {
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     EXPECT_EQ(dlg.minimumSize(), dlg.size());
     EXPECT_EQ(dlg.maximumSize(), dlg.size());
 }
@@ -723,6 +913,7 @@ TEST_F(MainWindow, WithoutATrayTheWindowMinimizesAndClosingEnds)
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     m_ui.tray = false;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::Tool));  // a taskbar button to come back by
     dlg.show();
     QSignalSpy finished(&dlg, &QDialog::finished);
@@ -743,6 +934,7 @@ TEST_F(MainWindow, FollowsTheTrayComingAndGoing)
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     m_ui.tray = false;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     dlg.show();
     EXPECT_FALSE(dlg.TrayIcon()->isVisible());
 
@@ -782,6 +974,7 @@ TEST_F(MainWindow, TrayClicksRestoreWhereNoDoubleClickComes)
     for (const bool doubleClicks : {true, false}) {
         m_ui.doubleClicks = doubleClicks;
         CWendlowDlg dlg(Services());
+        ASSERT_TRUE(ScanDone(dlg));
         dlg.show();
         Click(dlg, CWendlowDlg::IDC_OK);
         ASSERT_TRUE(dlg.IsInTray());

@@ -13,6 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QRegularExpression>
+
+#include <atomic>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +112,83 @@ TEST(Utility, FileTestsUseTheExactPath)
     EXPECT_EQ(whole, QFileInfo(file).absoluteFilePath());
     EXPECT_FALSE(GetFileWholePath(dir.filePath(QStringLiteral("missing.jpg")), whole));
     EXPECT_TRUE(whole.isEmpty());
+}
+
+// The folder listing as documented, written out plainly: one pass over the folder per
+// pattern, the wildcard's expression on every decoded name, a look at every match.
+QStringList ListedPlainly(const QString& folder, const QString& pattern)
+{
+    QStringList out;
+    const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern),
+                                   QRegularExpression::CaseInsensitiveOption);
+    const QByteArray base = QFile::encodeName(folder + u'/');
+    DIR* dir = ::opendir(base.constData());
+    if (!dir) return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == ".." || !match.match(QFile::decodeName(name)).hasMatch()) continue;
+        struct stat st {};
+        if (::stat((base + name).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        out << kestrune::PathForNativeName(base + name);
+    }
+    ::closedir(dir);
+    return out;
+}
+
+TEST(Utility, FolderListingInOnePassListsWhatEachPatternWould)
+{
+    testsupport::PrivateHome home;  // names that are not UTF-8 get links in the cache folder
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray base = QFile::encodeName(dir.path() + u'/');
+    const QList<QByteArray> files{"a.JPG", "b.jpg", "c.Jpeg", "d.jpg.txt", "e.\xc5\xbfvg" /* long s */, "f.svg", "g.\xe9.png",
+                                  "\xd1\x84\xd0\xbe\xd1\x82\xd0\xbe.PNG", "\xe5\x86\x99\xe7\x9c\x9f.webp", ".jpg", "photo.tif",
+                                  "h.HEIC", "i.heif", "j.avif", "k.jxl", "l.dib", "m.gif", "n.BMP", "o.jpgx", "jpg"};
+    for (const QByteArray& name : files) {
+        const int fd = ::open((base + name).constData(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0) << name.constData();
+        ::close(fd);
+    }
+    ASSERT_EQ(::symlink("a.JPG", (base + "p.jpg").constData()), 0);           // a link to a picture counts
+    ASSERT_EQ(::symlink("nowhere.jpg", (base + "q.jpg").constData()), 0);     // a dead one does not
+    ASSERT_EQ(::mkfifo((base + "r.png").constData(), 0600), 0);               // nor a FIFO
+    ASSERT_EQ(::mkdir((base + "s.gif").constData(), 0700), 0);                // nor a folder
+    const QStringList patterns{QStringLiteral("*.bmp"),  QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"), QStringLiteral("*.gif"),
+                               QStringLiteral("*.dib"),  QStringLiteral("*.png"),  QStringLiteral("*.webp"), QStringLiteral("*.avif"),
+                               QStringLiteral("*.heif"), QStringLiteral("*.heic"), QStringLiteral("*.jxl"),  QStringLiteral("*.svg"),
+                               QStringLiteral("*photo*"), QStringLiteral("*.JPG")};
+    QList<QStringList> expected;
+    for (const QString& pattern : patterns) {
+        expected << ListedPlainly(dir.path(), pattern);
+        EXPECT_EQ(kestrune::ListFolderFiles(dir.path(), pattern), expected.last()) << pattern.toStdString();
+    }
+    EXPECT_EQ(expected[1].size(), 3);   // a.JPG, b.jpg, p.jpg
+    EXPECT_EQ(expected[11].size(), 2);  // f.svg, and the long s folds onto "s"
+
+    QList<QStringList> got(patterns.size());
+    int pieces = 0;
+    EXPECT_TRUE(kestrune::ListFolderFilesInBatches(dir.path(), patterns, 2, [&](QList<QStringList>&& byPattern) {
+        ++pieces;
+        ASSERT_EQ(byPattern.size(), patterns.size());
+        int count = 0;
+        for (qsizetype i = 0; i < byPattern.size(); ++i) {
+            got[i] += byPattern[i];
+            count += int(byPattern[i].size());
+        }
+        EXPECT_LE(count, 2 + 1);  // a name may match two patterns: the piece closes after it
+    }));
+    EXPECT_EQ(got, expected);
+    EXPECT_GE(pieces, 8);
+
+    // Stopped from the first piece: nothing more comes, and the listing says so.
+    std::atomic<bool> stop{false};
+    pieces = 0;
+    EXPECT_FALSE(kestrune::ListFolderFilesInBatches(
+        dir.path(), patterns, 2, [&](QList<QStringList>&&) { ++pieces, stop = true; }, &stop));
+    EXPECT_EQ(pieces, 1);
+    // A folder that cannot be read lists nothing and is no failure.
+    EXPECT_TRUE(kestrune::ListFolderFilesInBatches(dir.filePath(QStringLiteral("missing")), patterns, 2,
+                                                   [&](QList<QStringList>&&) { ADD_FAILURE(); }));
 }
 
 TEST(Utility, QuickSortStringByCodeUnits)
