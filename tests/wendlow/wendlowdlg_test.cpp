@@ -648,7 +648,7 @@ TEST_F(MainWindow, TheListFollowsTheFolder)
     ASSERT_TRUE(QFile::remove(a));
     ASSERT_TRUE(QFile::remove(c));
     ASSERT_TRUE(QTest::qWaitFor([&] { return files->count() == 0; }, 10000));
-    const QString d = Picture(QStringLiteral("d.gif"));
+    Picture(QStringLiteral("d.png"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return files->count() == 1; }, 10000));
     EXPECT_EQ(files->currentRow(), 0);
     EXPECT_TRUE(files->currentItem()->isSelected());

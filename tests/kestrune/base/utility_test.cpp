@@ -162,7 +162,7 @@ TEST(Utility, FolderListingInOnePassListsWhatEachPatternWould)
         expected << ListedPlainly(dir.path(), pattern);
         EXPECT_EQ(kestrune::ListFolderFiles(dir.path(), pattern), expected.last()) << pattern.toStdString();
     }
-    EXPECT_EQ(expected[1].size(), 3);   // a.JPG, b.jpg, p.jpg
+    EXPECT_EQ(expected[1].size(), 4);   // a.JPG, b.jpg, p.jpg and ".jpg": the star matches nothing too
     EXPECT_EQ(expected[11].size(), 2);  // f.svg, and the long s folds onto "s"
 
     QList<QStringList> got(patterns.size());
@@ -189,6 +189,7 @@ TEST(Utility, FolderListingInOnePassListsWhatEachPatternWould)
     // A folder that cannot be read lists nothing and is no failure.
     EXPECT_TRUE(kestrune::ListFolderFilesInBatches(dir.filePath(QStringLiteral("missing")), patterns, 2,
                                                    [&](QList<QStringList>&&) { ADD_FAILURE(); }));
+    ::unlink((base + "g.\xe9.png").constData());  // Qt's removal cannot name it
 }
 
 TEST(Utility, QuickSortStringByCodeUnits)
