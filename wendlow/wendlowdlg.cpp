@@ -352,6 +352,7 @@ void CWendlowDlg::ScanFolder()
     m_rescanTimer.stop();
     m_bScanSelected = false;
     m_scanSelection = QPersistentModelIndex();
+    m_scanPreviewCount = m_previewCount;
     WatchFolder();
     m_scanner->Start(m_strFolder, m_scanPatterns);
 }
@@ -380,12 +381,18 @@ void CWendlowDlg::OnScanBatch(const QList<QStringList>& byPattern)
             end += int(byPattern[i].size());
         }
     }
-    // The preview does not wait for the rest of the folder.
+    // The preview does not wait for the rest of the folder. What came after the scan
+    // started (the slide list's first slide at start-up) keeps the focus and the
+    // preview, as it would have had the scan ended before it.
     if (!m_bScanSelected && m_fileList->count() > 0) {
         m_bScanSelected = true;
-        SelectRow(m_fileList, 0);
+        const bool latest = m_previewCount == m_scanPreviewCount;
+        SelectRow(m_fileList, 0, latest);
         m_scanSelection = QPersistentModelIndex(m_fileList->model()->index(0, 0));
-        PreviewFileSelection();
+        if (latest) {
+            PreviewFileSelection();
+            m_scanPreviewCount = m_previewCount;
+        }
     }
 }
 
@@ -401,8 +408,9 @@ void CWendlowDlg::OnScanFinished()
                m_fileList->currentIndex() == m_scanSelection) {
         // Entries of an earlier pattern came after the first one shown: the scan ends
         // on the list's first entry, unless the user has chosen another meanwhile.
-        SelectRow(m_fileList, 0);
-        PreviewFileSelection();
+        const bool latest = m_previewCount == m_scanPreviewCount;
+        SelectRow(m_fileList, 0, latest);
+        if (latest) PreviewFileSelection();
     }
     m_scanSelection = QPersistentModelIndex();
     KTRACE() << "==>Scan: " << m_fileList->count() << " files listed";
@@ -493,12 +501,16 @@ void CWendlowDlg::ApplyRescan(const QStringList& found)
 
 void CWendlowDlg::PreviewFileSelection()
 {
-    if (HasSelection(m_fileList)) m_preview->UpdateImage(SelectedText(m_fileList));
+    if (!HasSelection(m_fileList)) return;
+    ++m_previewCount;
+    m_preview->UpdateImage(SelectedText(m_fileList));
 }
 
 void CWendlowDlg::PreviewSlideSelection()
 {
-    if (HasSelection(m_slideList)) m_preview->UpdateImage(SelectedText(m_slideList));
+    if (!HasSelection(m_slideList)) return;
+    ++m_previewCount;
+    m_preview->UpdateImage(SelectedText(m_slideList));
 }
 
 bool CWendlowDlg::LoadSlideList(const QString& path)

@@ -174,4 +174,8 @@ private:
     bool m_bRescanPending = false;     // the folder changed while a scan ran
     bool m_bScanSelected = false;      // the scan has selected its first entry
     QPersistentModelIndex m_scanSelection;
+    // Pictures handed to the preview so far: one handed over after a scan started
+    // (the slide list's, at start-up) is newer than the scan's own first entry.
+    quint64 m_previewCount = 0;
+    quint64 m_scanPreviewCount = 0;
 };

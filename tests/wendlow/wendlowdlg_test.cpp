@@ -764,19 +764,48 @@ TEST_F(MainWindow, OneDecodePerChangeOfSelection)
     };
     CWendlowDlg dlg(Services());
     ASSERT_TRUE(ScanDone(dlg));
-    // The folder's first picture, then the list's first slide.
-    EXPECT_EQ(shown(), (QStringList{a, a}));
+    // The list's first slide: the folder's first picture, selected, would have given
+    // way to it at once, and is not decoded.
+    EXPECT_EQ(shown(), (QStringList{a}));
+    EXPECT_EQ(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)->currentRow(), 0);
 
     auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
     slides->setCurrentRow(1);  // as a click does
-    EXPECT_EQ(shown().mid(2), QStringList{b});
+    EXPECT_EQ(shown().mid(1), QStringList{b});
     Click(dlg, CWendlowDlg::IDC_UP);
-    EXPECT_EQ(shown().mid(3), QStringList{b});
+    EXPECT_EQ(shown().mid(2), QStringList{b});
     Click(dlg, CWendlowDlg::IDC_DOWN);
-    EXPECT_EQ(shown().mid(4), QStringList{b});
+    EXPECT_EQ(shown().mid(3), QStringList{b});
     // "Add" selects the new slide without previewing it, as selecting from code never did.
     Click(dlg, CWendlowDlg::IDC_ADD);
-    EXPECT_EQ(shown().size(), 5);
+    EXPECT_EQ(shown().size(), 4);
+}
+
+// At start-up the folder is scanned before the working list is read, so the window
+// opens on the first slide, whenever the folder's listing arrives.
+TEST_F(MainWindow, StartUpPreviewsTheFirstSlideWhileTheFolderIsListed)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
+    FillFolder(w, 2500);
+    const QString a = Picture(QStringLiteral("a.bmp"));
+    const QString slide = m_program.path() + QStringLiteral("/slide.png");
+    QImage blue(40, 30, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(slide));
+    ASSERT_TRUE(wendlow::WriteSlideListFile(m_program.path() + QStringLiteral("/Slidelist/tmp.lsl"), {slide}));
+    TraceLines trace;
+    CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
+    const QStringList previews = TraceLines::Starting(QStringLiteral("==>Preview: "));
+    ASSERT_FALSE(previews.isEmpty());
+    EXPECT_TRUE(previews.last().startsWith(QStringLiteral("==>Preview: ") + slide)) << previews.last().toStdString();
+    const QImage shown = Control<CImagePreviewCtrl>(dlg, CWendlowDlg::IDC_PREVIEW)->DisplayImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_GT(qBlue(shown.pixel(shown.width() / 2, shown.height() / 2)), 200);
+    auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
+    EXPECT_EQ(files->currentRow(), 0);
+    EXPECT_EQ(files->currentItem()->text(), kestrune::ListFolderFiles(w, QStringLiteral("*.bmp")).first());
 }
 
 TEST_F(MainWindow, EnterOnAFocusedButtonPressesIt)
