@@ -3,7 +3,9 @@
 # private Xvfb, auto-play) with a period longer than the measurement, so no tick
 # falls inside it; then the system calls (strace -f -c) and the context switches
 # (perf stat) of the whole process over SECONDS (60 by default), one after the other.
-# An idle program makes (next to) no calls and switches (next to) never.
+# An idle program makes (next to) no calls and switches (next to) never. The demo's
+# pictures are written into <build>/bin/Wallpaper: run one measurement at a time, or
+# the folder watch of one sees the other's pictures arrive.
 set -euo pipefail
 build=${1:-build/release}
 seconds=${SECONDS_IDLE:-60}
@@ -15,7 +17,7 @@ program="$build/bin/Wendlow"
 home=$(mktemp -d)
 pid=
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
   kill "${XVFB_PID:-0}" 2>/dev/null || true
   rm -rf "$home"
 }
@@ -38,7 +40,11 @@ kill -0 "$pid" || { echo "idle-wakeups: Wendlow ended" >&2; exit 1; }
 echo "idle Wendlow (pid $pid, $(ls /proc/$pid/task | wc -l) threads), ${seconds} s each:"
 echo "-- strace -f -c"
 timeout -s INT "$seconds" strace -f -c -p "$pid" 2>&1 | sed -n '1,40p' || true
-echo "-- perf stat"
+echo "-- perf stat (<not counted>: the process never ran)"
 perf stat -e context-switches,cpu-clock -p "$pid" -- sleep "$seconds" 2>&1 | grep -E 'context-switches|cpu-clock|seconds time' || true
-echo "-- threads"
-for t in /proc/$pid/task/*; do printf '  %s %s\n' "$(cat "$t/comm")" "$(awk '/voluntary_ctxt_switches/ {printf "%s=%s ", $1, $2}' "$t/status")"; done
+# The kernel's own count over all threads, with no tracer attached.
+switches() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s + 0}'; }
+before=$(switches)
+sleep "$seconds"
+after=$(switches)
+echo "-- context switches of all threads over ${seconds} s, no tracer attached: $((after - before))"

@@ -6,6 +6,11 @@
 
 #include <QtCore/QMetaObject>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace wendlow {
 
 FolderScanner::FolderScanner(QObject* parent) : QObject(parent) {}
@@ -46,6 +51,11 @@ void FolderScanner::Start(const QString& folder, const QStringList& patterns)
     // object goes, and Qt drops the posts this object has not taken yet.
     job.thread = std::thread([this, folder, patterns, generation, stop = job.stop, done = job.done] {
         CMiniDumper::EnableForThread();  // a crash here still writes the dump
+#ifdef Q_OS_LINUX
+        // The window comes first: on a busy machine the listing waits for it, not the
+        // other way round (a thread's niceness is its own on Linux).
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), ::getpriority(PRIO_PROCESS, 0) + 5);
+#endif
         const bool complete = kestrune::ListFolderFilesInBatches(
             folder, patterns, kBatchSize,
             [this, generation](QList<QStringList>&& byPattern) {

@@ -36,6 +36,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QSystemTrayIcon>
 
 namespace {
@@ -43,6 +44,8 @@ namespace {
 const QString kProgramName = QStringLiteral("Wendlow");
 const QStringList kStyleNames{QStringLiteral("CENTER"), QStringLiteral("TILE"), QStringLiteral("STRETCH"), QStringLiteral("FILL"),
                               QStringLiteral("FIT")};
+// The system's border width, as the list extents count it.
+constexpr int kBorderWidth = 1;
 // How long the window takes to shrink into the tray and grow back.
 constexpr int kAnimationMs = 180;
 
@@ -84,6 +87,23 @@ Qt::WindowFlags WindowFlagsFor(bool tray)
 {
     return Qt::CustomizeWindowHint | Qt::WindowTitleHint | (tray ? Qt::Tool : Qt::Window);
 }
+
+// Every entry of the file list takes one row of the list's own height and the width
+// that fits the longest entry (as the list's horizontal extent is fitted): the view
+// lays out a folder of a hundred thousand pictures without measuring each name.
+class UniformRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void SetWidth(int width) { m_width = width; }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return {std::max(size.width(), m_width), size.height()};
+    }
+
+private:
+    int m_width = 0;
+};
 
 QStringList Texts(const QListWidget* list)
 {
@@ -169,6 +189,9 @@ void CWendlowDlg::CreateControls()
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
     }
+    m_fileRows = new UniformRowDelegate(m_fileList);
+    m_fileList->setItemDelegate(m_fileRows);
+    m_fileList->setUniformItemSizes(true);
     // No default button: Enter belongs to the window (it ends the program).
     for (QPushButton* b : findChildren<QPushButton*>()) {
         b->setAutoDefault(false);
@@ -353,7 +376,7 @@ void CWendlowDlg::ScanFolder()
     m_bScanSelected = false;
     m_scanSelection = QPersistentModelIndex();
     m_scanPreviewCount = m_previewCount;
-    WatchFolder();
+    m_scanStamp = QFileInfo(m_strFolder).lastModified();
     m_scanner->Start(m_strFolder, m_scanPatterns);
 }
 
@@ -377,6 +400,7 @@ void CWendlowDlg::OnScanBatch(const QList<QStringList>& byPattern)
             end += m_sectionCounts[i];
             if (byPattern[i].isEmpty()) continue;
             m_fileList->insertItems(end, byPattern[i]);
+            FitFileListExtent(byPattern[i]);
             m_sectionCounts[i] += int(byPattern[i].size());
             end += int(byPattern[i].size());
         }
@@ -404,8 +428,14 @@ void CWendlowDlg::OnScanFinished()
         for (const QStringList& part : std::as_const(m_rescanFound)) found += part;
         m_rescanFound.clear();
         ApplyRescan(found);
-    } else if (m_scanSelection.isValid() && m_scanSelection.row() != 0 && HasSelection(m_fileList) &&
-               m_fileList->currentIndex() == m_scanSelection) {
+    } else {
+        // A new watch looks at every entry of the folder the system holds in memory
+        // (some 20 ms for 100,000), so it comes once the listing is done, not before the
+        // window first shows. A folder changed since the listing began is listed again.
+        if (WatchFolder() && QFileInfo(m_strFolder).lastModified() != m_scanStamp) m_bRescanPending = true;
+    }
+    if (m_scanSelection.isValid() && m_scanSelection.row() != 0 && HasSelection(m_fileList) &&
+        m_fileList->currentIndex() == m_scanSelection) {
         // Entries of an earlier pattern came after the first one shown: the scan ends
         // on the list's first entry, unless the user has chosen another meanwhile.
         const bool latest = m_previewCount == m_scanPreviewCount;
@@ -421,12 +451,26 @@ void CWendlowDlg::OnScanFinished()
     emit scanFinished();
 }
 
-void CWendlowDlg::WatchFolder()
+void CWendlowDlg::FitFileListExtent(const QStringList& added)
+{
+    // The entry with the most characters (the first among equals) sets the extent: its
+    // width and three borders, with 20 more, when that passes 100. It never shrinks.
+    const QString* longest = nullptr;
+    for (const QString& path : added) {
+        if (path.size() > m_iLongestFile && (!longest || path.size() > longest->size())) longest = &path;
+    }
+    if (!longest) return;
+    m_iLongestFile = int(longest->size());
+    const int e = m_fileList->fontMetrics().horizontalAdvance(*longest) + 3 * kBorderWidth;
+    if (e > 100) static_cast<UniformRowDelegate*>(m_fileRows)->SetWidth(e + 20);
+}
+
+bool CWendlowDlg::WatchFolder()
 {
     const QString folder = QDir::cleanPath(QDir::fromNativeSeparators(m_strFolder));
-    if (m_watcher->directories() == QStringList{folder}) return;
+    if (m_watcher->directories() == QStringList{folder}) return false;
     if (!m_watcher->directories().isEmpty()) m_watcher->removePaths(m_watcher->directories());
-    if (QFileInfo(folder).isDir()) m_watcher->addPath(folder);
+    return QFileInfo(folder).isDir() && m_watcher->addPath(folder);
 }
 
 void CWendlowDlg::Rescan()
@@ -480,11 +524,13 @@ void CWendlowDlg::ApplyRescan(const QStringList& found)
                 QStringList added;
                 while (i < found.size() && !had.contains(found[i])) added << found[i++];
                 m_fileList->insertItems(row, added);
+                FitFileListExtent(added);
                 row += int(added.size());
             }
         } else {
             m_fileList->clear();
             m_fileList->addItems(found);
+            FitFileListExtent(found);
         }
     }
     // A change in the folder never takes the focus from where the user is typing.

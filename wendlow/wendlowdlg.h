@@ -7,6 +7,7 @@
 #include "kestrune/base/rect.h"
 #include "windowservices.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QPersistentModelIndex>
 #include <QtCore/QTimer>
 #include <QtWidgets/QDialog>
@@ -22,6 +23,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSlider;
+class QStyledItemDelegate;
 class QSystemTrayIcon;
 
 namespace wendlow {
@@ -135,8 +137,10 @@ private:
     void OnTimer();
     void AnimateGeometry(const QRect& from, const QRect& to);
     void OnScanBatch(const QList<QStringList>& byPattern);
+    void FitFileListExtent(const QStringList& added);
     void OnScanFinished();
-    void WatchFolder();
+    // Watches the folder unless it is watched already; true when a watch was set.
+    bool WatchFolder();
     void Rescan();
     void ApplyRescan(const QStringList& found);
 
@@ -174,6 +178,9 @@ private:
     bool m_bRescanPending = false;     // the folder changed while a scan ran
     bool m_bScanSelected = false;      // the scan has selected its first entry
     QPersistentModelIndex m_scanSelection;
+    QDateTime m_scanStamp;  // the folder's last change as the scan began
+    QStyledItemDelegate* m_fileRows = nullptr;  // the file list's rows, one size for all
+    int m_iLongestFile = 0;                     // characters of the longest file list entry yet
     // Pictures handed to the preview so far: one handed over after a scan started
     // (the slide list's, at start-up) is newer than the scan's own first entry.
     quint64 m_previewCount = 0;

@@ -57,7 +57,11 @@ QString PathForNativeName(const QByteArray& native)
     const ssize_t n = ::readlink(linkName.constData(), current, sizeof current);
     if (n >= 0 && QByteArray(current, int(n)) == target) return link;
     ::unlink(linkName.constData());
-    return ::symlink(target.constData(), linkName.constData()) == 0 ? link : decoded;
+    if (::symlink(target.constData(), linkName.constData()) == 0) return link;
+    // Two folder scans (one replacing the other) may name the same file at once: the
+    // other's link is as good as ours.
+    const ssize_t again = ::readlink(linkName.constData(), current, sizeof current);
+    return again >= 0 && QByteArray(current, int(again)) == target ? link : decoded;
 #endif
 }
 
@@ -87,13 +91,6 @@ public:
     template <typename Found>
     void Match(const QByteArray& name, Found&& found) const
     {
-        bool ascii = true;
-        for (char c : name) {
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                ascii = false;
-                break;
-            }
-        }
         QString decoded;
         bool isDecoded = false;
         for (size_t i = 0; i < m_patterns.size(); ++i) {
@@ -102,7 +99,9 @@ public:
                 found(int(i));
                 continue;
             }
-            if (!p.suffix.isEmpty() && ascii) continue;
+            // ASCII bytes are whole characters: a tail of them is the decoded name's
+            // tail, and it did not match.
+            if (!p.suffix.isEmpty() && AsciiTail(name, p.suffix.size())) continue;
             if (!isDecoded) {
                 decoded = QFile::decodeName(name);
                 isDecoded = true;
@@ -116,6 +115,13 @@ private:
         QByteArray suffix;  // lower case, with its dot; empty: the expression decides
         QRegularExpression regex;
     };
+    static bool AsciiTail(const QByteArray& name, qsizetype length)
+    {
+        for (qsizetype k = std::max<qsizetype>(0, name.size() - length); k < name.size(); ++k) {
+            if (static_cast<unsigned char>(name[k]) >= 0x80) return false;
+        }
+        return true;
+    }
     static bool EndsWithFolded(const QByteArray& name, const QByteArray& suffix)
     {
         if (name.size() < suffix.size()) return false;
@@ -165,18 +171,40 @@ bool ListFolderFilesInBatches(const QString& folder, const QStringList& patterns
     const QString decodedBase = QFile::decodeName(base);
     DIR* dir = ::opendir(base.constData());
     if (!dir) return !stopped();
-    // A slow folder (a network share) still shows what it has found after a moment.
+    // What is found is held until the folder is read, then handed over in pattern
+    // order: a list that takes it only ever appends. A slow folder (a network share)
+    // hands over what it has every quarter of a second, so it shows while it is read.
     using Clock = std::chrono::steady_clock;
-    constexpr auto kMaxWait = std::chrono::milliseconds(100);
+    constexpr auto kMaxWait = std::chrono::milliseconds(250);
     batchSize = std::max(1, batchSize);
     QList<QStringList> pending(patterns.size());
     int pendingCount = 0;
     auto lastSent = Clock::now();
     const auto send = [&] {
-        sink(std::move(pending));
+        QList<QStringList> piece(patterns.size());
+        int inPiece = 0;
+        for (qsizetype i = 0; i < pending.size(); ++i) {
+            for (qsizetype from = 0; from < pending[i].size();) {
+                const qsizetype take = std::min<qsizetype>(pending[i].size() - from, batchSize - inPiece);
+                piece[i] += pending[i].mid(from, take);
+                from += take;
+                inPiece += int(take);
+                if (inPiece == batchSize) {
+                    if (stopped()) return false;
+                    sink(std::move(piece));
+                    piece = QList<QStringList>(patterns.size());
+                    inPiece = 0;
+                }
+            }
+        }
+        if (inPiece > 0) {
+            if (stopped()) return false;
+            sink(std::move(piece));
+        }
         pending = QList<QStringList>(patterns.size());
         pendingCount = 0;
         lastSent = Clock::now();
+        return true;
     };
     unsigned entries = 0;
     bool completed = true;
@@ -209,11 +237,13 @@ bool ListFolderFilesInBatches(const QString& folder, const QStringList& patterns
             pending[i] << path;
             ++pendingCount;
         });
-        if (pendingCount >= batchSize || (pendingCount > 0 && (++entries % 256) == 0 && Clock::now() - lastSent >= kMaxWait)) send();
+        if ((++entries % 256) == 0 && pendingCount > 0 && Clock::now() - lastSent >= kMaxWait && !send()) {
+            completed = false;
+            break;
+        }
     }
     ::closedir(dir);
-    if (!completed) return false;
-    if (pendingCount > 0) send();
+    if (!completed || (pendingCount > 0 && !send())) return false;
     return !stopped();
 #endif
 }

@@ -15,7 +15,9 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -175,7 +177,8 @@ TEST(Utility, FolderListingInOnePassListsWhatEachPatternWould)
             got[i] += byPattern[i];
             count += int(byPattern[i].size());
         }
-        EXPECT_LE(count, 2 + 1);  // a name may match two patterns: the piece closes after it
+        EXPECT_GE(count, 1);
+        EXPECT_LE(count, 2);
     }));
     EXPECT_EQ(got, expected);
     EXPECT_GE(pieces, 8);
@@ -190,6 +193,44 @@ TEST(Utility, FolderListingInOnePassListsWhatEachPatternWould)
     EXPECT_TRUE(kestrune::ListFolderFilesInBatches(dir.filePath(QStringLiteral("missing")), patterns, 2,
                                                    [&](QList<QStringList>&&) { ADD_FAILURE(); }));
     ::unlink((base + "g.\xe9.png").constData());  // Qt's removal cannot name it
+}
+
+// A scan that replaces another may name the same file while the first still runs:
+// both get the link, never the decoded name that leads nowhere.
+TEST(Utility, TwoThreadsNamingTheSameFilesBothGetItsLink)
+{
+    testsupport::PrivateHome home;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray base = QFile::encodeName(dir.path() + u'/');
+    QList<QByteArray> natives;
+    for (int i = 0; i < 300; ++i) {
+        natives << base + "\xe9-" + QByteArray::number(i) + ".jpg";
+        const int fd = ::open(natives.last().constData(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    QList<QStringList> named(2);
+    std::atomic<int> ready{0};
+    const auto name = [&](int t) {
+        ++ready;
+        while (ready.load() < 2) {
+        }
+        for (const QByteArray& native : natives) named[t] << kestrune::PathForNativeName(native);
+    };
+    std::thread first(name, 0);
+    std::thread second(name, 1);
+    first.join();
+    second.join();
+    for (int t = 0; t < 2; ++t) {
+        ASSERT_EQ(named[t].size(), natives.size());
+        for (qsizetype i = 0; i < natives.size(); ++i) {
+            char target[4096];
+            const ssize_t n = ::readlink(QFile::encodeName(named[t][i]).constData(), target, sizeof target);
+            EXPECT_EQ(QByteArray(target, int(std::max<ssize_t>(n, 0))), natives[i]) << t << " " << i;
+        }
+    }
+    for (const QByteArray& native : natives) ::unlink(native.constData());
 }
 
 TEST(Utility, QuickSortStringByCodeUnits)
