@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -196,38 +197,39 @@ TEST(Utility, FolderListingInOnePassListsWhatEachPatternWould)
 }
 
 // A scan that replaces another may name the same file while the first still runs:
-// both get the link, never the decoded name that leads nowhere.
-TEST(Utility, TwoThreadsNamingTheSameFilesBothGetItsLink)
+// each gets the link, never the decoded name that leads nowhere. (A race: without the
+// second look at the link this fails in some runs, not in every one.)
+TEST(Utility, ThreadsNamingTheSameFilesAllGetItsLink)
 {
     testsupport::PrivateHome home;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray base = QFile::encodeName(dir.path() + u'/');
     QList<QByteArray> natives;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         natives << base + "\xe9-" + QByteArray::number(i) + ".jpg";
         const int fd = ::open(natives.last().constData(), O_CREAT | O_WRONLY, 0600);
         ASSERT_GE(fd, 0);
         ::close(fd);
     }
-    QList<QStringList> named(2);
+    constexpr int kThreads = 4;
+    QList<QStringList> named(kThreads);
     std::atomic<int> ready{0};
     const auto name = [&](int t) {
         ++ready;
-        while (ready.load() < 2) {
+        while (ready.load() < kThreads) {
         }
         for (const QByteArray& native : natives) named[t] << kestrune::PathForNativeName(native);
     };
-    std::thread first(name, 0);
-    std::thread second(name, 1);
-    first.join();
-    second.join();
-    for (int t = 0; t < 2; ++t) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(name, t);
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
         ASSERT_EQ(named[t].size(), natives.size());
         for (qsizetype i = 0; i < natives.size(); ++i) {
             char target[4096];
             const ssize_t n = ::readlink(QFile::encodeName(named[t][i]).constData(), target, sizeof target);
-            EXPECT_EQ(QByteArray(target, int(std::max<ssize_t>(n, 0))), natives[i]) << t << " " << i;
+            ASSERT_EQ(QByteArray(target, int(std::max<ssize_t>(n, 0))), natives[i]) << t << " " << i;
         }
     }
     for (const QByteArray& native : natives) ::unlink(native.constData());
