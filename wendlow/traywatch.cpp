@@ -39,16 +39,24 @@ struct TrayWatch::X11 {
         if (connection) xcb_disconnect(connection);
     }
 
-    // The end of the present tray's window is the end of the tray.
-    void FollowOwner()
+    xcb_window_t Owner()
     {
         xcb_get_selection_owner_reply_t* reply =
             xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
         const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
         std::free(reply);
-        if (owner != XCB_WINDOW_NONE) {
+        return owner;
+    }
+
+    // The end of the present tray's window is the end of the tray. The owner is asked
+    // again once its window is listened to (the answer comes after the server has
+    // taken the request): a tray that went in between is not missed.
+    void FollowOwner()
+    {
+        for (xcb_window_t owner = Owner(), last = XCB_WINDOW_NONE; owner != XCB_WINDOW_NONE && owner != last; owner = Owner()) {
             const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
             xcb_change_window_attributes(connection, owner, XCB_CW_EVENT_MASK, &mask);
+            last = owner;
         }
         xcb_flush(connection);
     }

@@ -33,6 +33,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSystemTrayIcon>
@@ -587,7 +588,7 @@ TEST_F(MainWindow, ANewerScanReplacesOneStillRunning)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
-    FillFolder(w, 3500);  // more than one piece: some of it is still to come after the first
+    FillFolder(w, 3500);
     QTemporaryDir other;
     ASSERT_TRUE(other.isValid());
     QFile(other.filePath(QStringLiteral("x.bmp"))).open(QIODevice::WriteOnly);
@@ -596,15 +597,14 @@ TEST_F(MainWindow, ANewerScanReplacesOneStillRunning)
     CWendlowDlg dlg(Services());
     auto* scanner = dlg.findChild<wendlow::FolderScanner*>();
     ASSERT_NE(scanner, nullptr);
-    QSignalSpy pieces(scanner, &wendlow::FolderScanner::batch);
-    ASSERT_TRUE(pieces.wait(10000));
+    // The first scan has read the folder and posted all it found, none of it taken yet.
+    scanner->WaitForThreads();
     ASSERT_TRUE(dlg.IsScanning());
     QSignalSpy finished(&dlg, &CWendlowDlg::scanFinished);
     dlg.SetFolder(other.path());
     dlg.ScanFolder();
     ASSERT_TRUE(ScanDone(dlg));
-    // Whatever the first scan had still on its way is dropped.
-    scanner->WaitForThreads();
+    // Whatever the first scan had on its way is dropped.
     QCoreApplication::processEvents();
     EXPECT_EQ(Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)),
               (QStringList{other.path() + QStringLiteral("/x.bmp"), other.path() + QStringLiteral("/y.PNG")}));
@@ -653,6 +653,33 @@ TEST_F(MainWindow, TheListFollowsTheFolder)
     EXPECT_EQ(files->currentRow(), 0);
     EXPECT_TRUE(files->currentItem()->isSelected());
     EXPECT_TRUE(capture.boxes().isEmpty());
+}
+
+// Every row has one size, fitted to the entry with the most characters wherever it
+// stands, and a removal never narrows the list.
+TEST_F(MainWindow, TheFileListIsWideEnoughForItsLongestEntry)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
+    const QString longest = Picture(QString(120, u'w') + QStringLiteral(".bmp"));
+    Picture(QStringLiteral("b.png"));
+    CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
+    auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
+    ASSERT_EQ(files->count(), 2);
+    ASSERT_EQ(files->item(0)->text(), longest);
+    const int needed = files->fontMetrics().horizontalAdvance(longest);
+    const auto contentWidth = [files] {
+        files->doItemsLayout();
+        return files->horizontalScrollBar()->maximum() + files->viewport()->width();
+    };
+    EXPECT_GE(contentWidth(), needed);
+    const int before = contentWidth();
+    testsupport::MessageCapture capture(kestrune::MsgResult::Yes);
+    files->setCurrentRow(0);
+    Click(dlg, CWendlowDlg::IDC_DELETE);
+    ASSERT_EQ(files->count(), 1);
+    EXPECT_EQ(contentWidth(), before);
 }
 
 TEST_F(MainWindow, OnlyRegularFilesAreListedOrOpened)
