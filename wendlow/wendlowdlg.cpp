@@ -4,6 +4,7 @@
 #include "appicon.h"
 #include "collage.h"
 #include "dialoglayout.h"
+#include "folderscanner.h"
 #include "slidelistfile.h"
 #include "windowservices.h"
 
@@ -18,7 +19,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QFileSystemWatcher>
 #include <QtCore/QPropertyAnimation>
+#include <QtCore/QSet>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -33,6 +37,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QSystemTrayIcon>
 
 namespace {
@@ -40,6 +45,8 @@ namespace {
 const QString kProgramName = QStringLiteral("Wendlow");
 const QStringList kStyleNames{QStringLiteral("CENTER"), QStringLiteral("TILE"), QStringLiteral("STRETCH"), QStringLiteral("FILL"),
                               QStringLiteral("FIT")};
+// The system's border width, as the list extents count it.
+constexpr int kBorderWidth = 1;
 // How long the window takes to shrink into the tray and grow back.
 constexpr int kAnimationMs = 180;
 // A Next or Previous asked while a change runs waits for it, at most as long as a
@@ -67,10 +74,10 @@ bool HasSelection(const QListWidget* list)
 
 // Selecting from code says nothing to the selection handlers: each caller previews
 // once itself where it should, so one change of selection decodes one picture.
-void SelectRow(QListWidget* list, int row)
+void SelectRow(QListWidget* list, int row, bool focus = true)
 {
     const QSignalBlocker block(list);
-    list->setFocus();
+    if (focus) list->setFocus();
     if (row < 0 || row >= list->count()) {
         list->clearSelection();
         list->setCurrentRow(-1);
@@ -85,6 +92,23 @@ Qt::WindowFlags WindowFlagsFor(bool tray)
 {
     return Qt::CustomizeWindowHint | Qt::WindowTitleHint | (tray ? Qt::Tool : Qt::Window);
 }
+
+// Every entry of the file list takes one row of the list's own height and the width
+// that fits the longest entry (as the list's horizontal extent is fitted): the view
+// lays out a folder of a hundred thousand pictures without measuring each name.
+class UniformRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void SetWidth(int width) { m_width = width; }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return {std::max(size.width(), m_width), size.height()};
+    }
+
+private:
+    int m_width = 0;
+};
 
 QStringList Texts(const QListWidget* list)
 {
@@ -110,6 +134,15 @@ CWendlowDlg::CWendlowDlg(std::unique_ptr<wendlow::WindowServices> services, QWid
     m_stepRetry.setSingleShot(true);
     m_stepRetry.setInterval(kStepRetryMs);
     connect(&m_stepRetry, &QTimer::timeout, this, &CWendlowDlg::RetryStep);
+    m_scanner = new wendlow::FolderScanner(this);
+    connect(m_scanner, &wendlow::FolderScanner::batch, this, &CWendlowDlg::OnScanBatch);
+    connect(m_scanner, &wendlow::FolderScanner::finished, this, &CWendlowDlg::OnScanFinished);
+    // A copy into the folder is many changes in a row: one listing once it is quiet.
+    m_rescanTimer.setSingleShot(true);
+    m_rescanTimer.setInterval(kRescanDelayMs);
+    connect(&m_rescanTimer, &QTimer::timeout, this, &CWendlowDlg::Rescan);
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_rescanTimer.start(); });
     InitDialog();
 }
 
@@ -119,6 +152,7 @@ CWendlowDlg::~CWendlowDlg()
     if (SlideShowManager::m_pInstance) SlideShowManager::m_pInstance->SetComposer(nullptr);
     kestrune::SetTrayRectProvider({});
     if (m_tray) m_tray->hide();
+    m_scanner->Stop();
 }
 
 void CWendlowDlg::CreateControls()
@@ -171,6 +205,9 @@ void CWendlowDlg::CreateControls()
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
     }
+    m_fileRows = new UniformRowDelegate(m_fileList);
+    m_fileList->setItemDelegate(m_fileRows);
+    m_fileList->setUniformItemSizes(true);
     // No default button: Enter belongs to the window (it ends the program).
     for (QPushButton* b : findChildren<QPushButton*>()) {
         b->setAutoDefault(false);
@@ -393,33 +430,211 @@ void CWendlowDlg::SetFolder(const QString& folder)
     m_folderBox->setText(folder);
 }
 
+QStringList CWendlowDlg::ScanPatterns(bool allTypes)
+{
+    static const QStringList kPatterns{QStringLiteral("*.bmp"),  QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"),
+                                       QStringLiteral("*.gif"),  QStringLiteral("*.dib"),  QStringLiteral("*.png"),
+                                       QStringLiteral("*.webp"), QStringLiteral("*.avif"), QStringLiteral("*.heif"),
+                                       QStringLiteral("*.heic"), QStringLiteral("*.jxl"),  QStringLiteral("*.svg")};
+    return allTypes ? kPatterns : kPatterns.mid(0, 1);
+}
+
 void CWendlowDlg::ScanFolder()
 {
     m_fileList->clear();
     if (!m_strFolder.endsWith(kestrune::NativeSeparator())) m_strFolder += kestrune::NativeSeparator();
-    static const QStringList kPatterns{QStringLiteral("*.bmp"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-                                       QStringLiteral("*.gif"), QStringLiteral("*.dib"), QStringLiteral("*.png")};
-    const bool all = WallPaperManager::GetInstance()->SupportActiveDesktop();
-    for (const QString& pattern : all ? kPatterns : kPatterns.mid(0, 1)) {
-        // One pattern at a time, in the folder's own order, case-insensitive, no recursion.
-        // Regular files only (links followed): a FIFO named "x.jpg" would hang the preview.
-        // A name that is not UTF-8 is listed by a link that leads to it.
-        m_fileList->addItems(kestrune::ListFolderFiles(m_strFolder, pattern));
+    // One pattern after the other, in the folder's own order, case-insensitive, no recursion.
+    // Regular files only (links followed): a FIFO named "x.jpg" would hang the preview.
+    // A name that is not UTF-8 is listed by a link that leads to it.
+    m_scanPatterns = ScanPatterns(WallPaperManager::GetInstance()->SupportActiveDesktop());
+    m_sectionCounts = QList<int>(m_scanPatterns.size(), 0);
+    m_bRescan = false;
+    m_bRescanPending = false;
+    m_rescanTimer.stop();
+    m_bScanSelected = false;
+    m_scanSelection = QPersistentModelIndex();
+    m_scanPreviewCount = m_previewCount;
+    m_scanStamp = QFileInfo(m_strFolder).lastModified();
+    m_scanner->Start(m_strFolder, m_scanPatterns);
+}
+
+bool CWendlowDlg::IsScanning() const
+{
+    return m_scanner->IsRunning();
+}
+
+void CWendlowDlg::OnScanBatch(const QList<QStringList>& byPattern)
+{
+    if (m_bRescan) {
+        for (qsizetype i = 0; i < byPattern.size() && i < m_rescanFound.size(); ++i) m_rescanFound[i] += byPattern[i];
+        return;
     }
-    if (m_fileList->count() > 0) {
-        SelectRow(m_fileList, 0);
+    {
+        // Each pattern's entries follow those of the patterns before it, whatever
+        // the order the folder gives them in.
+        const QSignalBlocker block(m_fileList);
+        int end = 0;
+        for (qsizetype i = 0; i < byPattern.size() && i < m_sectionCounts.size(); ++i) {
+            end += m_sectionCounts[i];
+            if (byPattern[i].isEmpty()) continue;
+            m_fileList->insertItems(end, byPattern[i]);
+            FitFileListExtent(byPattern[i]);
+            m_sectionCounts[i] += int(byPattern[i].size());
+            end += int(byPattern[i].size());
+        }
+    }
+    // The preview does not wait for the rest of the folder. What came after the scan
+    // started (the slide list's first slide at start-up) keeps the focus and the
+    // preview, as it would have had the scan ended before it.
+    if (!m_bScanSelected && m_fileList->count() > 0) {
+        m_bScanSelected = true;
+        const bool latest = m_previewCount == m_scanPreviewCount;
+        SelectRow(m_fileList, 0, latest);
+        m_scanSelection = QPersistentModelIndex(m_fileList->model()->index(0, 0));
+        if (latest) {
+            PreviewFileSelection();
+            m_scanPreviewCount = m_previewCount;
+        }
+    }
+}
+
+void CWendlowDlg::OnScanFinished()
+{
+    if (m_bRescan) {
+        m_bRescan = false;
+        QStringList found;
+        for (const QStringList& part : std::as_const(m_rescanFound)) found += part;
+        m_rescanFound.clear();
+        ApplyRescan(found);
+    } else {
+        // A new watch looks at every entry of the folder the system holds in memory
+        // (some 20 ms for 100,000), so it comes once the listing is done, not before the
+        // window first shows. A folder changed since the listing began is listed again.
+        if (WatchFolder() && QFileInfo(m_strFolder).lastModified() != m_scanStamp) m_bRescanPending = true;
+    }
+    if (m_scanSelection.isValid() && m_scanSelection.row() != 0 && HasSelection(m_fileList) &&
+        m_fileList->currentIndex() == m_scanSelection) {
+        // Entries of an earlier pattern came after the first one shown: the scan ends
+        // on the list's first entry, unless the user has chosen another meanwhile.
+        const bool latest = m_previewCount == m_scanPreviewCount;
+        SelectRow(m_fileList, 0, latest);
+        if (latest) PreviewFileSelection();
+    }
+    m_scanSelection = QPersistentModelIndex();
+    KTRACE() << "==>Scan: " << m_fileList->count() << " files listed";
+    if (m_bRescanPending) {
+        m_bRescanPending = false;
+        Rescan();
+    }
+    emit scanFinished();
+}
+
+void CWendlowDlg::FitFileListExtent(const QStringList& added)
+{
+    // The entry with the most characters (the first among equals) sets the extent: its
+    // width and three borders, with 20 more, when that passes 100. It never shrinks.
+    const QString* longest = nullptr;
+    for (const QString& path : added) {
+        if (path.size() > m_iLongestFile && (!longest || path.size() > longest->size())) longest = &path;
+    }
+    if (!longest) return;
+    m_iLongestFile = int(longest->size());
+    const int e = m_fileList->fontMetrics().horizontalAdvance(*longest) + 3 * kBorderWidth;
+    if (e > 100) static_cast<UniformRowDelegate*>(m_fileRows)->SetWidth(e + 20);
+}
+
+bool CWendlowDlg::WatchFolder()
+{
+    const QString folder = QDir::cleanPath(QDir::fromNativeSeparators(m_strFolder));
+    if (m_watcher->directories() == QStringList{folder}) return false;
+    if (!m_watcher->directories().isEmpty()) m_watcher->removePaths(m_watcher->directories());
+    return QFileInfo(folder).isDir() && m_watcher->addPath(folder);
+}
+
+void CWendlowDlg::Rescan()
+{
+    // A full scan still fills the list: the change is listed after it.
+    if (m_scanner->IsRunning() && !m_bRescan) {
+        m_bRescanPending = true;
+        return;
+    }
+    WatchFolder();  // a folder made again is a new folder to the watch
+    m_bRescan = true;
+    m_rescanFound = QList<QStringList>(m_scanPatterns.size());
+    m_scanner->Start(m_strFolder, m_scanPatterns);
+}
+
+void CWendlowDlg::ApplyRescan(const QStringList& found)
+{
+    const QStringList old = Texts(m_fileList);
+    if (old == found) return;
+    const bool selected = HasSelection(m_fileList);
+    const int selectedRow = selected ? m_fileList->currentRow() : -1;
+    const QString selectedText = selected ? SelectedText(m_fileList) : QString();
+    const QSet<QString> keep(found.begin(), found.end());
+    {
+        const QSignalBlocker block(m_fileList);
+        const QSet<QString> had(old.begin(), old.end());
+        // The entries that stay keep their place, their selection and the list's scroll
+        // position when they stay in the same order (a file system lists an unchanged
+        // entry where it did); otherwise, or for a change in bulk, the list is refilled.
+        QStringList stayingBefore;
+        QStringList stayingAfter;
+        for (const QString& path : old) {
+            if (keep.contains(path)) stayingBefore << path;
+        }
+        for (const QString& path : found) {
+            if (had.contains(path)) stayingAfter << path;
+        }
+        constexpr qsizetype kMaxEdits = 1024;
+        const qsizetype edits = (old.size() - stayingBefore.size()) + (found.size() - stayingAfter.size());
+        if (keep.size() == found.size() && had.size() == old.size() && stayingBefore == stayingAfter && edits <= kMaxEdits) {
+            for (int r = int(old.size()) - 1; r >= 0; --r) {
+                if (!keep.contains(old[r])) delete m_fileList->takeItem(r);
+            }
+            int row = 0;
+            for (qsizetype i = 0; i < found.size();) {
+                if (row < m_fileList->count() && m_fileList->item(row)->text() == found[i]) {
+                    ++row;
+                    ++i;
+                    continue;
+                }
+                QStringList added;
+                while (i < found.size() && !had.contains(found[i])) added << found[i++];
+                m_fileList->insertItems(row, added);
+                FitFileListExtent(added);
+                row += int(added.size());
+            }
+        } else {
+            m_fileList->clear();
+            m_fileList->addItems(found);
+            FitFileListExtent(found);
+        }
+    }
+    // A change in the folder never takes the focus from where the user is typing.
+    if (selected && keep.contains(selectedText)) {
+        if (SelectedText(m_fileList) != selectedText) SelectRow(m_fileList, int(found.indexOf(selectedText)), false);
+    } else if (m_fileList->count() > 0 && (selected || old.isEmpty())) {
+        // The selected picture went: its neighbour takes its place, as after "Delete Wallpaper".
+        SelectRow(m_fileList, std::min(std::max(selectedRow, 0), m_fileList->count() - 1), false);
         PreviewFileSelection();
+    } else if (!selected) {
+        SelectRow(m_fileList, -1, false);
     }
 }
 
 void CWendlowDlg::PreviewFileSelection()
 {
-    if (HasSelection(m_fileList)) m_preview->UpdateImage(SelectedText(m_fileList));
+    if (!HasSelection(m_fileList)) return;
+    ++m_previewCount;
+    m_preview->UpdateImage(SelectedText(m_fileList));
 }
 
 void CWendlowDlg::PreviewSlideSelection()
 {
-    if (HasSelection(m_slideList)) m_preview->UpdateImage(SelectedText(m_slideList));
+    if (!HasSelection(m_slideList)) return;
+    ++m_previewCount;
+    m_preview->UpdateImage(SelectedText(m_slideList));
 }
 
 bool CWendlowDlg::LoadSlideList(const QString& path)

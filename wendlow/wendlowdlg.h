@@ -7,23 +7,29 @@
 #include "kestrune/base/rect.h"
 #include "windowservices.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QPersistentModelIndex>
 #include <QtCore/QTimer>
 #include <QtWidgets/QDialog>
 
 #include <memory>
 
 class CImagePreviewCtrl;
-namespace wendlow {
-class CollageComposer;
-}
 class QCheckBox;
+class QFileSystemWatcher;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
 class QSlider;
+class QStyledItemDelegate;
 class QSystemTrayIcon;
+
+namespace wendlow {
+class CollageComposer;
+class FolderScanner;
+}
 
 class CWendlowDlg : public QDialog {
     Q_OBJECT
@@ -64,7 +70,15 @@ public:
     explicit CWendlowDlg(std::unique_ptr<wendlow::WindowServices> services = {}, QWidget* parent = nullptr);
     ~CWendlowDlg() override;
 
+    // Lists the folder off this thread; the file list fills while it runs, and a new
+    // scan replaces one still running. scanFinished() says when the list is complete.
     void ScanFolder();
+    bool IsScanning() const;
+    // The patterns a scan lists, in their order: the six classic ones when the desktop
+    // takes any picture, then the newer types the image kit reads; else "*.bmp" alone.
+    static QStringList ScanPatterns(bool allTypes);
+    // How long the folder must stay quiet before a change in it is listed.
+    static constexpr int kRescanDelayMs = 300;
     bool LoadSlideList(const QString& path);
     bool SaveSlideList(const QString& path);
     void PreviewFileSelection();
@@ -98,6 +112,9 @@ public:
     // The slideshow period for a number of seconds: computed wide and kept between
     // 1 s and 2,147,483 s (0 or less would fire without pause; more overflows a timer).
     static int PeriodMs(qint64 seconds);
+
+signals:
+    void scanFinished();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -138,6 +155,13 @@ private:
     bool RunStep(Command command);
     void RetryStep();
     void AnimateGeometry(const QRect& from, const QRect& to);
+    void OnScanBatch(const QList<QStringList>& byPattern);
+    void FitFileListExtent(const QStringList& added);
+    void OnScanFinished();
+    // Watches the folder unless it is watched already; true when a watch was set.
+    bool WatchFolder();
+    void Rescan();
+    void ApplyRescan(const QStringList& found);
 
     QLineEdit* m_folderBox = nullptr;
     QListWidget* m_fileList = nullptr;
@@ -169,4 +193,22 @@ private:
     Command m_pendingStep = ID_NEXT;
     int m_stepTries = 0;
     QTimer m_stepRetry;
+    // The folder scan and the watch that lists what comes and goes in the folder.
+    wendlow::FolderScanner* m_scanner = nullptr;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer m_rescanTimer;
+    QStringList m_scanPatterns;
+    QList<int> m_sectionCounts;        // entries listed so far per pattern: where the next ones go
+    QList<QStringList> m_rescanFound;  // a rescan's listing, compared with the list at its end
+    bool m_bRescan = false;            // the running scan is a rescan
+    bool m_bRescanPending = false;     // the folder changed while a scan ran
+    bool m_bScanSelected = false;      // the scan has selected its first entry
+    QPersistentModelIndex m_scanSelection;
+    QDateTime m_scanStamp;  // the folder's last change as the scan began
+    QStyledItemDelegate* m_fileRows = nullptr;  // the file list's rows, one size for all
+    int m_iLongestFile = 0;                     // characters of the longest file list entry yet
+    // Pictures handed to the preview so far: one handed over after a scan started
+    // (the slide list's, at start-up) is newer than the scan's own first entry.
+    quint64 m_previewCount = 0;
+    quint64 m_scanPreviewCount = 0;
 };

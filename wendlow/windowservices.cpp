@@ -3,17 +3,18 @@
 
 #include "aboutdlg.h"
 #include "optiondlg.h"
+#include "traywatch.h"
 
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusInterface>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QSystemTrayIcon>
 
 namespace wendlow {
 namespace {
 
-constexpr int kTrayPollMs = 2000;
 const QString kListFilter = QStringLiteral("*.lsl (*.lsl)");
 
 // Qt talks to a StatusNotifierItem host when one is registered as the first tray
@@ -38,12 +39,13 @@ DesktopServices::DesktopServices(QObject* parent)
     , m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable())
     , m_doubleClicks(!StatusNotifierHostPresent())
 {
-    m_poll.setInterval(kTrayPollMs);
-    connect(&m_poll, &QTimer::timeout, this, &DesktopServices::Poll);
-    m_poll.start();
+    // Qt's tray on X11 is an XEmbed one or a StatusNotifierItem; elsewhere only the latter.
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    m_watch = new TrayWatch(x11, QString(), true, this);
+    connect(m_watch, &TrayWatch::changed, this, &DesktopServices::CheckTray);
 }
 
-void DesktopServices::Poll()
+void DesktopServices::CheckTray()
 {
     const bool now = QSystemTrayIcon::isSystemTrayAvailable();
     if (now == m_trayAvailable) return;

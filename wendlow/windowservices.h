@@ -5,11 +5,12 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
-#include <QtCore/QTimer>
 
 class QWidget;
 
 namespace wendlow {
+
+class TrayWatch;
 
 class WindowServices : public QObject {
     Q_OBJECT
@@ -36,7 +37,8 @@ signals:
 
 // The desktop's dialogs and tray. The tray can come and go while the program runs
 // (an autostarted program often starts before the panel); Qt announces neither, so
-// its presence is asked again every few seconds.
+// its presence is asked again whenever the tray's own announcements say it changed
+// (TrayWatch), never on a timer.
 class DesktopServices final : public WindowServices {
     Q_OBJECT
 public:
@@ -51,9 +53,9 @@ public:
     bool TraySendsDoubleClick() const override { return m_doubleClicks; }
 
 private:
-    void Poll();
+    void CheckTray();
 
-    QTimer m_poll;
+    TrayWatch* m_watch = nullptr;
     bool m_trayAvailable = false;
     bool m_doubleClicks = true;
 };

@@ -143,22 +143,40 @@ QString SlideShowManager::TakeNext(bool reseed)
 {
     const int n = GetFileListCount();
     if (n == 0 || m_iCurrentIndex >= n) return {};
+    // A slide whose file has gone (deleted, or moved out of the folder) gives its turn
+    // to the entry after it. Each entry is looked at once at most, so a list whose
+    // files have all gone costs one look per entry and gives nothing.
     if (m_bRandom && m_bNoRepeats) {
         if (m_pass.isEmpty()) StartPass();
-        m_lastShown = m_pass.takeFirst();
-        m_iCurrentIndex = int(m_arrFileList.indexOf(m_lastShown));
-        return m_lastShown;
+        while (!m_pass.isEmpty()) {
+            const QString next = m_pass.takeFirst();
+            if (!WallPaperManager::HasPictureFile(next)) continue;
+            m_lastShown = next;
+            m_iCurrentIndex = int(m_arrFileList.indexOf(m_lastShown));
+            return m_lastShown;
+        }
+        return {};
     }
     if (m_bRandom) {
         // Reseeded from the clock at every tick: two ticks in one second show the same entry.
         if (reseed) m_seed(static_cast<unsigned int>(m_clock()));
         const int r = m_draw();
-        m_iCurrentIndex = int(static_cast<unsigned int>(r) % static_cast<unsigned int>(n));
-        return m_arrFileList.at(m_iCurrentIndex);
+        const int drawn = int(static_cast<unsigned int>(r) % static_cast<unsigned int>(n));
+        for (int k = 0; k < n; ++k) {
+            const int i = (drawn + k) % n;
+            if (!WallPaperManager::HasPictureFile(m_arrFileList.at(i))) continue;
+            m_iCurrentIndex = i;
+            return m_arrFileList.at(i);
+        }
+        m_iCurrentIndex = drawn;
+        return {};
     }
-    const QString path = m_arrFileList.at(m_iCurrentIndex);
-    if (++m_iCurrentIndex >= n) m_iCurrentIndex = 0;
-    return path;
+    for (int k = 0; k < n; ++k) {
+        const QString path = m_arrFileList.at(m_iCurrentIndex);
+        if (++m_iCurrentIndex >= n) m_iCurrentIndex = 0;
+        if (WallPaperManager::HasPictureFile(path)) return path;
+    }
+    return {};
 }
 
 bool SlideShowManager::Apply(const Shown& shown)
@@ -206,11 +224,6 @@ namespace {
 
 // Collages are set stretched: they are made at the desktop's size.
 constexpr int kComposedStyle = int(kestrune::desktop::WallpaperStyle::Stretch);
-
-bool StillThere(const QString& path)
-{
-    return QFileInfo(path).isFile();
-}
 
 } // namespace
 
@@ -261,7 +274,7 @@ bool SlideShowManager::OnNextWallpaper()
 bool SlideShowManager::HasPrevious() const
 {
     for (int i = int(m_history.size()) - 2; i >= 0; --i) {
-        if (StillThere(m_history.at(i).path)) return true;
+        if (WallPaperManager::HasPictureFile(m_history.at(i).path)) return true;
     }
     return false;
 }
@@ -270,7 +283,7 @@ bool SlideShowManager::OnPreviousWallpaper()
 {
     if (WallPaperManager::GetInstance()->IsChanging()) return false;
     int back = int(m_history.size()) - 2;
-    while (back >= 0 && !StillThere(m_history.at(back).path)) --back;
+    while (back >= 0 && !WallPaperManager::HasPictureFile(m_history.at(back).path)) --back;
     if (back < 0) return false;
     const Shown current = m_history.last();
     const Shown target = m_history.at(back);

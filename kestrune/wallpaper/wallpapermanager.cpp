@@ -216,6 +216,11 @@ void WallPaperManager::StartWorker(std::function<void()> work)
     });
 }
 
+bool WallPaperManager::HasPictureFile(const QString& path)
+{
+    return IsRegularFile(path);
+}
+
 bool WallPaperManager::IsChanging() const
 {
     return m_changing.load();

@@ -6,6 +6,7 @@
 #include "aboutdlg.h"
 #include "dialoglayout.h"
 #include "fake_window_services.h"
+#include "folderscanner.h"
 #include "message_capture.h"
 #include "optiondlg.h"
 #include "private_environment.h"
@@ -33,6 +34,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSystemTrayIcon>
@@ -147,6 +149,11 @@ protected:
         return out;
     }
     static void Click(const CWendlowDlg& dlg, int id) { Control<QPushButton>(dlg, id)->click(); }
+    // The folder is listed off the user-interface thread: its entries arrive as events.
+    static bool ScanDone(const CWendlowDlg& dlg)
+    {
+        return QTest::qWaitFor([&dlg] { return !dlg.IsScanning(); }, 10000);
+    }
     // The window's dialogs and tray, answering from m_ui; m_fake is the latest one made.
     std::unique_ptr<wendlow::WindowServices> Services()
     {
@@ -172,6 +179,7 @@ TEST_F(MainWindow, ScanListsPatternsInTheirOrder)
     QDir(w).mkdir(QStringLiteral("sub.jpg"));  // folders are not pictures
     {
         CWendlowDlg dlg(Services());
+        ASSERT_TRUE(ScanDone(dlg));
         EXPECT_EQ(dlg.Folder(), w);
         EXPECT_EQ(Control<QLineEdit>(dlg, CWendlowDlg::IDC_FOLDER)->text(), w);
         QStringList files = Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST));
@@ -186,6 +194,7 @@ TEST_F(MainWindow, ScanListsPatternsInTheirOrder)
     }
     UseBackend(false);  // a desktop without a picture service: only "*.bmp"
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     EXPECT_EQ(Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)), QStringList{w + QStringLiteral("a.bmp")});
 }
 
@@ -197,6 +206,7 @@ TEST_F(MainWindow, StoredSettingsShowAndPlayUsesTheBox)
     config->m_iSetWallpaperType = 1;
     config->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     EXPECT_EQ(Control<QLineEdit>(dlg, CWendlowDlg::IDC_FREQBOX)->text(), QStringLiteral("100"));
     EXPECT_EQ(Control<QSlider>(dlg, CWendlowDlg::IDC_FREQSLIDER)->value(), 60);
     EXPECT_TRUE(Control<QCheckBox>(dlg, CWendlowDlg::IDC_RANDOM)->isChecked());
@@ -224,6 +234,7 @@ TEST_F(MainWindow, AutoPlayLeavesTheWindowShown)
     RegConfig::GetInstance()->m_iAutoSlide = 1;
     RegConfig::GetInstance()->m_iSlideFreq = 7;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     EXPECT_TRUE(dlg.IsPlaying());
     EXPECT_FALSE(dlg.IsInTray());
     EXPECT_EQ(dlg.TimerPeriodMs(), 7000);
@@ -238,6 +249,7 @@ TEST_F(MainWindow, PeriodIsComputedWideAndClamped)
 
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     Control<QLineEdit>(dlg, CWendlowDlg::IDC_FREQBOX)->setText(QStringLiteral("  0 seconds"));
     Click(dlg, CWendlowDlg::IDC_PLAY);
     EXPECT_EQ(dlg.TimerPeriodMs(), 1000);
@@ -248,6 +260,7 @@ TEST_F(MainWindow, SlideListEditing)
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     const QString a = Picture(QStringLiteral("a.bmp"));
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
     const QString working = m_program.path() + QStringLiteral("/Slidelist/tmp.lsl");
 
@@ -304,6 +317,7 @@ TEST_F(MainWindow, OpenAndSaveLists)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
     const QString list = m_program.path() + QStringLiteral("/mine.lsl");
     ASSERT_TRUE(wendlow::WriteSlideListFile(list, {QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg"), QStringLiteral("/p/3.jpg")}));
@@ -331,6 +345,7 @@ TEST_F(MainWindow, DeletingTheOnlyFileKeepsThePreview)
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     const QString a = Picture(QStringLiteral("a.bmp"));
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
     auto* preview = Control<CImagePreviewCtrl>(dlg, CWendlowDlg::IDC_PREVIEW);
     ASSERT_TRUE(preview->HasPicture());
@@ -354,6 +369,7 @@ TEST_F(MainWindow, BrowseAppendsASeparatorAlways)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     m_ui.folder = QStringLiteral("/");
     Click(dlg, CWendlowDlg::IDC_BROWSE);
     EXPECT_EQ(dlg.Folder(), QStringLiteral("//"));
@@ -366,6 +382,7 @@ TEST_F(MainWindow, EnterEndsTheWindowAndEscDoesNot)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     dlg.show();
     QSignalSpy finished(&dlg, &QDialog::finished);
     QTest::keyClick(&dlg, Qt::Key_Escape);
@@ -379,6 +396,7 @@ TEST_F(MainWindow, CloseAndOkHideAndRestoreKeepsThePlace)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     dlg.show();
     const SRect centred = dlg.SavedRect();
     EXPECT_FALSE(centred.IsRectEmpty());
@@ -400,6 +418,7 @@ TEST_F(MainWindow, TrayIconAndMenu)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     ASSERT_NE(dlg.TrayIcon(), nullptr);
     EXPECT_EQ(dlg.TrayIcon()->toolTip(), QStringLiteral("Lindquayd"));
     EXPECT_FALSE(dlg.TrayIcon()->icon().isNull());
@@ -423,6 +442,7 @@ TEST_F(MainWindow, SliderStoresWhatTheMouseChanged)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     dlg.show();
     auto* slider = Control<QSlider>(dlg, CWendlowDlg::IDC_FREQSLIDER);
     auto* box = Control<QLineEdit>(dlg, CWendlowDlg::IDC_FREQBOX);
@@ -518,6 +538,191 @@ TEST_F(MainWindow, AboutBox)
     EXPECT_TRUE(texts.contains(QStringLiteral("Version 1.0.1 (Build 20)")));
 }
 
+// The newer types the image kit reads come after the six classic patterns, one
+// pattern after the other, without regard to case; other names stay out.
+TEST_F(MainWindow, ScanListsTheNewerTypesAfterTheSix)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
+    const QString bmp = Picture(QStringLiteral("h.bmp"));
+    const QString png = Picture(QStringLiteral("g.PNG"));
+    const struct {
+        const char* name;
+        bool listed;
+    } kNames[] = {
+        {"f.svg", true},         {"e.JXL", true},        {"d.heic", true},       {"c.Heif", true},
+        {"B.AVIF", true},        {"a.webp", true},       {"i.webp.txt", false},  {"j.svgz", false},
+        {"k.jxl~", false},       {"l.heics", false},     {"m.tif", false},       {"avif", false},
+        {"n.we bp", false},      {"o.avi", false},
+    };
+    for (const auto& entry : kNames) {
+        QFile file(w + QLatin1String(entry.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << entry.name;
+    }
+    CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
+    const QStringList expected{bmp,
+                               png,
+                               w + QStringLiteral("a.webp"),
+                               w + QStringLiteral("B.AVIF"),
+                               w + QStringLiteral("c.Heif"),
+                               w + QStringLiteral("d.heic"),
+                               w + QStringLiteral("e.JXL"),
+                               w + QStringLiteral("f.svg")};
+    EXPECT_EQ(Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)), expected);
+    EXPECT_EQ(CWendlowDlg::ScanPatterns(true).mid(6), (QStringList{QStringLiteral("*.webp"), QStringLiteral("*.avif"),
+                                                                   QStringLiteral("*.heif"), QStringLiteral("*.heic"),
+                                                                   QStringLiteral("*.jxl"), QStringLiteral("*.svg")}));
+    // A desktop that takes bitmaps only still gets "*.bmp" alone.
+    UseBackend(false);
+    CWendlowDlg bitmaps(Services());
+    ASSERT_TRUE(ScanDone(bitmaps));
+    EXPECT_EQ(Items(Control<QListWidget>(bitmaps, CWendlowDlg::IDC_FILELIST)), QStringList{bmp});
+}
+
+namespace {
+
+// A folder of many empty files with picture names (and some others), their case mixed.
+void FillFolder(const QString& folder, int count)
+{
+    static const char* const kExtensions[] = {"bmp", "JPG", "jpeg", "Gif", "dib", "png", "WebP", "avif",
+                                              "heif", "HEIC", "jxl", "svg", "txt", "tiff"};
+    for (int i = 0; i < count; ++i) {
+        QFile file(folder + QStringLiteral("/p%1.%2").arg(i, 5, 10, QLatin1Char('0')).arg(QLatin1String(kExtensions[i % 14])));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+}
+
+// What the documented scan lists: each pattern's own listing, one after the other.
+QStringList ListedOneByOne(const QString& folder)
+{
+    QStringList out;
+    for (const QString& pattern : CWendlowDlg::ScanPatterns(true)) out += kestrune::ListFolderFiles(folder, pattern);
+    return out;
+}
+
+} // namespace
+
+TEST_F(MainWindow, ALargeFolderFillsTheListInPiecesInTheDocumentedOrder)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
+    FillFolder(w, 3500);
+    const QStringList expected = ListedOneByOne(w);
+    ASSERT_EQ(expected.size(), 3000);
+    CWendlowDlg dlg(Services());
+    auto* scanner = dlg.findChild<wendlow::FolderScanner*>();
+    ASSERT_NE(scanner, nullptr);
+    QSignalSpy pieces(scanner, &wendlow::FolderScanner::batch);
+    QSignalSpy finished(&dlg, &CWendlowDlg::scanFinished);
+    ASSERT_TRUE(ScanDone(dlg));
+    auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
+    EXPECT_EQ(Items(files), expected);
+    EXPECT_GE(pieces.size(), 2);
+    EXPECT_EQ(finished.size(), 1);
+    // The scan ends on the first entry, whatever came first.
+    EXPECT_EQ(files->currentRow(), 0);
+    EXPECT_TRUE(files->currentItem()->isSelected());
+}
+
+TEST_F(MainWindow, ANewerScanReplacesOneStillRunning)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
+    FillFolder(w, 3500);
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    QFile(other.filePath(QStringLiteral("x.bmp"))).open(QIODevice::WriteOnly);
+    QFile(other.filePath(QStringLiteral("y.PNG"))).open(QIODevice::WriteOnly);
+
+    CWendlowDlg dlg(Services());
+    auto* scanner = dlg.findChild<wendlow::FolderScanner*>();
+    ASSERT_NE(scanner, nullptr);
+    // The first scan has read the folder and posted all it found, none of it taken yet.
+    scanner->WaitForThreads();
+    ASSERT_TRUE(dlg.IsScanning());
+    QSignalSpy finished(&dlg, &CWendlowDlg::scanFinished);
+    dlg.SetFolder(other.path());
+    dlg.ScanFolder();
+    ASSERT_TRUE(ScanDone(dlg));
+    // Whatever the first scan had on its way is dropped.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)),
+              (QStringList{other.path() + QStringLiteral("/x.bmp"), other.path() + QStringLiteral("/y.PNG")}));
+    EXPECT_EQ(finished.size(), 1);
+}
+
+// Pictures copied into the folder or removed from it show in the list while the
+// program runs; the selection stays on its picture, or on its neighbour when it went.
+TEST_F(MainWindow, TheListFollowsTheFolder)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
+    const QString a = Picture(QStringLiteral("a.bmp"));
+    const QString b = Picture(QStringLiteral("b.jpg"), Qt::blue);
+    CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
+    auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
+    files->setCurrentRow(1);  // as a click does: b
+    ASSERT_EQ(files->currentItem()->text(), b);
+
+    const QString c = Picture(QStringLiteral("c.png"), Qt::green);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Items(files).contains(c); }, 10000));
+    EXPECT_EQ(Items(files), (QStringList{a, b, c}));
+    EXPECT_EQ(files->currentItem()->text(), b);
+    EXPECT_TRUE(files->currentItem()->isSelected());
+
+    // The selected picture goes: its neighbour is selected and previewed, without a box.
+    testsupport::MessageCapture capture;
+    TraceLines trace;
+    ASSERT_TRUE(QFile::remove(b));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Items(files).contains(b); }, 10000));
+    EXPECT_EQ(Items(files), (QStringList{a, c}));
+    ASSERT_TRUE(files->currentItem());
+    EXPECT_EQ(files->currentItem()->text(), c);
+    EXPECT_TRUE(files->currentItem()->isSelected());
+    const QStringList previews = TraceLines::Starting(QStringLiteral("==>Preview: "));
+    ASSERT_FALSE(previews.isEmpty());
+    EXPECT_TRUE(previews.last().startsWith(QStringLiteral("==>Preview: ") + c)) << previews.last().toStdString();
+
+    // An empty folder that gets a picture selects it, as a scan does.
+    ASSERT_TRUE(QFile::remove(a));
+    ASSERT_TRUE(QFile::remove(c));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->count() == 0; }, 10000));
+    Picture(QStringLiteral("d.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->count() == 1; }, 10000));
+    EXPECT_EQ(files->currentRow(), 0);
+    EXPECT_TRUE(files->currentItem()->isSelected());
+    EXPECT_TRUE(capture.boxes().isEmpty());
+}
+
+// Every row has one size, fitted to the entry with the most characters wherever it
+// stands, and a removal never narrows the list.
+TEST_F(MainWindow, TheFileListIsWideEnoughForItsLongestEntry)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
+    const QString longest = Picture(QString(120, u'w') + QStringLiteral(".bmp"));
+    Picture(QStringLiteral("b.png"));
+    CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
+    auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
+    ASSERT_EQ(files->count(), 2);
+    ASSERT_EQ(files->item(0)->text(), longest);
+    const int needed = files->fontMetrics().horizontalAdvance(longest);
+    const auto contentWidth = [files] {
+        files->doItemsLayout();
+        return files->horizontalScrollBar()->maximum() + files->viewport()->width();
+    };
+    EXPECT_GE(contentWidth(), needed);
+    const int before = contentWidth();
+    testsupport::MessageCapture capture(kestrune::MsgResult::Yes);
+    files->setCurrentRow(0);
+    Click(dlg, CWendlowDlg::IDC_DELETE);
+    ASSERT_EQ(files->count(), 1);
+    EXPECT_EQ(contentWidth(), before);
+}
+
 TEST_F(MainWindow, OnlyRegularFilesAreListedOrOpened)
 {
     RegConfig::GetInstance()->m_iAutoSlide = 0;
@@ -531,6 +736,8 @@ TEST_F(MainWindow, OnlyRegularFilesAreListedOrOpened)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifoList).constData(), 0600), 0);
 
     CWendlowDlg dlg(Services());
+
+    ASSERT_TRUE(ScanDone(dlg));
     EXPECT_EQ(Items(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)), QStringList{a});
     auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
     slides->addItem(QStringLiteral("/kept.jpg"));
@@ -553,6 +760,7 @@ TEST_F(MainWindow, ANameThatIsNotUtf8IsListedPreviewedSetAndDeleted)
     }
     const QString a = Picture(QStringLiteral("a.bmp"));
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
     const QStringList listed = Items(files);
     ASSERT_EQ(listed.size(), 2);
@@ -592,6 +800,7 @@ TEST_F(MainWindow, APathWithALineFeedIsLeftOutOfTheList)
     const QString c = Picture(QStringLiteral("c.bmp"));
     TraceLines trace;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
     ASSERT_EQ(files->count(), 3);
     Click(dlg, CWendlowDlg::IDC_ADDALL);
@@ -622,19 +831,49 @@ TEST_F(MainWindow, OneDecodePerChangeOfSelection)
         return paths;
     };
     CWendlowDlg dlg(Services());
-    // The folder's first picture, then the list's first slide.
-    EXPECT_EQ(shown(), (QStringList{a, a}));
+    ASSERT_TRUE(ScanDone(dlg));
+    // The list's first slide: the folder's first picture, selected, would have given
+    // way to it at once, and is not decoded.
+    EXPECT_EQ(shown(), (QStringList{a}));
+    EXPECT_EQ(Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST)->currentRow(), 0);
 
     auto* slides = Control<QListWidget>(dlg, CWendlowDlg::IDC_SLIDELIST);
     slides->setCurrentRow(1);  // as a click does
-    EXPECT_EQ(shown().mid(2), QStringList{b});
+    EXPECT_EQ(shown().mid(1), QStringList{b});
     Click(dlg, CWendlowDlg::IDC_UP);
-    EXPECT_EQ(shown().mid(3), QStringList{b});
+    EXPECT_EQ(shown().mid(2), QStringList{b});
     Click(dlg, CWendlowDlg::IDC_DOWN);
-    EXPECT_EQ(shown().mid(4), QStringList{b});
+    EXPECT_EQ(shown().mid(3), QStringList{b});
     // "Add" selects the new slide without previewing it, as selecting from code never did.
     Click(dlg, CWendlowDlg::IDC_ADD);
-    EXPECT_EQ(shown().size(), 5);
+    EXPECT_EQ(shown().size(), 4);
+}
+
+// At start-up the folder is scanned before the working list is read, so the window
+// opens on the first slide, whenever the folder's listing arrives.
+TEST_F(MainWindow, StartUpPreviewsTheFirstSlideWhileTheFolderIsListed)
+{
+    RegConfig::GetInstance()->m_iAutoSlide = 0;
+    const QString w = m_program.path() + QStringLiteral("/Wallpaper/");
+    FillFolder(w, 2500);
+    const QString a = Picture(QStringLiteral("a.bmp"));
+    const QString slide = m_program.path() + QStringLiteral("/slide.png");
+    QImage blue(40, 30, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(slide));
+    ASSERT_TRUE(wendlow::WriteSlideListFile(m_program.path() + QStringLiteral("/Slidelist/tmp.lsl"), {slide}));
+    TraceLines trace;
+    CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
+    const QStringList previews = TraceLines::Starting(QStringLiteral("==>Preview: "));
+    ASSERT_FALSE(previews.isEmpty());
+    EXPECT_TRUE(previews.last().startsWith(QStringLiteral("==>Preview: ") + slide)) << previews.last().toStdString();
+    const QImage shown = Control<CImagePreviewCtrl>(dlg, CWendlowDlg::IDC_PREVIEW)->DisplayImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_GT(qBlue(shown.pixel(shown.width() / 2, shown.height() / 2)), 200);
+    auto* files = Control<QListWidget>(dlg, CWendlowDlg::IDC_FILELIST);
+    EXPECT_EQ(files->currentRow(), 0);
+    EXPECT_EQ(files->currentItem()->text(), kestrune::ListFolderFiles(w, QStringLiteral("*.bmp")).first());
 }
 
 TEST_F(MainWindow, EnterOnAFocusedButtonPressesIt)
@@ -642,6 +881,7 @@ TEST_F(MainWindow, EnterOnAFocusedButtonPressesIt)
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     Picture(QStringLiteral("a.bmp"));
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     dlg.show();
     QSignalSpy finished(&dlg, &QDialog::finished);
     auto* add = Control<QPushButton>(dlg, CWendlowDlg::IDC_ADD);
@@ -664,6 +904,7 @@ TEST_F(MainWindow, FillAndFitFollowTheDocumentedStyles)
     config->m_iSetWallpaperType = 3;
     Picture(QStringLiteral("a.bmp"));
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     auto* styles = Control<QComboBox>(dlg, CWendlowDlg::IDC_STYLE);
     QStringList names;
     for (int i = 0; i < styles->count(); ++i) names << styles->itemText(i);
@@ -679,6 +920,7 @@ TEST_F(MainWindow, FillAndFitFollowTheDocumentedStyles)
     // A code past the known ones selects nothing, as before.
     config->m_iSetWallpaperType = 5;
     CWendlowDlg other(Services());
+    ASSERT_TRUE(ScanDone(other));
     EXPECT_EQ(Control<QComboBox>(other, CWendlowDlg::IDC_STYLE)->currentIndex(), -1);
 }
 
@@ -687,6 +929,7 @@ TEST_F(MainWindow, NoRepeatsBoxBesideRandom)
     RegConfig* config = RegConfig::GetInstance();
     config->m_iAutoSlide = 0;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     auto* random = Control<QCheckBox>(dlg, CWendlowDlg::IDC_RANDOM);
     auto* noRepeats = Control<QCheckBox>(dlg, CWendlowDlg::IDC_NOREPEATS);
     auto* play = Control<QPushButton>(dlg, CWendlowDlg::IDC_PLAY);
@@ -723,6 +966,7 @@ TEST_F(MainWindow, NoRepeatsBoxBesideRandom)
     config->m_iRandomSlide = 1;
     config->m_iNoRepeatSlide = 1;
     CWendlowDlg next(Services());
+    ASSERT_TRUE(ScanDone(next));
     EXPECT_TRUE(Control<QCheckBox>(next, CWendlowDlg::IDC_NOREPEATS)->isChecked());
     EXPECT_TRUE(Control<QCheckBox>(next, CWendlowDlg::IDC_NOREPEATS)->isEnabled());
 }
@@ -799,6 +1043,7 @@ TEST_F(MainWindow, SlideListChangesReachOnlyAPassWithoutRepeats)
     for (int noRepeats : {0, 1}) {
         config->m_iNoRepeatSlide = noRepeats;
         CWendlowDlg dlg(Services());
+        ASSERT_TRUE(ScanDone(dlg));
         Click(dlg, CWendlowDlg::IDC_REMOVEALL);  // the working list of the round before
         Click(dlg, CWendlowDlg::IDC_ADD);
         Click(dlg, CWendlowDlg::IDC_PLAY);
@@ -825,6 +1070,7 @@ TEST_F(MainWindow, NextAndPreviousFromTheTray)
     config->m_iSetWallpaperType = 3;
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) Picture(QString::fromLatin1(name));
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     QAction* next = dlg.TrayMenu()->actions()[0];
     QAction* previous = dlg.TrayMenu()->actions()[1];
     auto offered = [&] {
@@ -872,6 +1118,7 @@ TEST_F(MainWindow, NextAndPreviousFromTheTray)
 TEST_F(MainWindow, HasAFixedSize)
 {
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     EXPECT_EQ(dlg.minimumSize(), dlg.size());
     EXPECT_EQ(dlg.maximumSize(), dlg.size());
 }
@@ -881,6 +1128,7 @@ TEST_F(MainWindow, WithoutATrayTheWindowMinimizesAndClosingEnds)
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     m_ui.tray = false;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::Tool));  // a taskbar button to come back by
     dlg.show();
     QSignalSpy finished(&dlg, &QDialog::finished);
@@ -901,6 +1149,7 @@ TEST_F(MainWindow, FollowsTheTrayComingAndGoing)
     RegConfig::GetInstance()->m_iAutoSlide = 0;
     m_ui.tray = false;
     CWendlowDlg dlg(Services());
+    ASSERT_TRUE(ScanDone(dlg));
     dlg.show();
     EXPECT_FALSE(dlg.TrayIcon()->isVisible());
 
@@ -940,6 +1189,7 @@ TEST_F(MainWindow, TrayClicksRestoreWhereNoDoubleClickComes)
     for (const bool doubleClicks : {true, false}) {
         m_ui.doubleClicks = doubleClicks;
         CWendlowDlg dlg(Services());
+        ASSERT_TRUE(ScanDone(dlg));
         dlg.show();
         Click(dlg, CWendlowDlg::IDC_OK);
         ASSERT_TRUE(dlg.IsInTray());

@@ -13,6 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +115,124 @@ TEST(Utility, FileTestsUseTheExactPath)
     EXPECT_EQ(whole, QFileInfo(file).absoluteFilePath());
     EXPECT_FALSE(GetFileWholePath(dir.filePath(QStringLiteral("missing.jpg")), whole));
     EXPECT_TRUE(whole.isEmpty());
+}
+
+// The folder listing as documented, written out plainly: one pass over the folder per
+// pattern, the wildcard's expression on every decoded name, a look at every match.
+QStringList ListedPlainly(const QString& folder, const QString& pattern)
+{
+    QStringList out;
+    const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern),
+                                   QRegularExpression::CaseInsensitiveOption);
+    const QByteArray base = QFile::encodeName(folder + u'/');
+    DIR* dir = ::opendir(base.constData());
+    if (!dir) return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == ".." || !match.match(QFile::decodeName(name)).hasMatch()) continue;
+        struct stat st {};
+        if (::stat((base + name).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        out << kestrune::PathForNativeName(base + name);
+    }
+    ::closedir(dir);
+    return out;
+}
+
+TEST(Utility, FolderListingInOnePassListsWhatEachPatternWould)
+{
+    testsupport::PrivateHome home;  // names that are not UTF-8 get links in the cache folder
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray base = QFile::encodeName(dir.path() + u'/');
+    const QList<QByteArray> files{"a.JPG", "b.jpg", "c.Jpeg", "d.jpg.txt", "e.\xc5\xbfvg" /* long s */, "f.svg", "g.\xe9.png",
+                                  "\xd1\x84\xd0\xbe\xd1\x82\xd0\xbe.PNG", "\xe5\x86\x99\xe7\x9c\x9f.webp", ".jpg", "photo.tif",
+                                  "h.HEIC", "i.heif", "j.avif", "k.jxl", "l.dib", "m.gif", "n.BMP", "o.jpgx", "jpg"};
+    for (const QByteArray& name : files) {
+        const int fd = ::open((base + name).constData(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0) << name.constData();
+        ::close(fd);
+    }
+    ASSERT_EQ(::symlink("a.JPG", (base + "p.jpg").constData()), 0);           // a link to a picture counts
+    ASSERT_EQ(::symlink("nowhere.jpg", (base + "q.jpg").constData()), 0);     // a dead one does not
+    ASSERT_EQ(::mkfifo((base + "r.png").constData(), 0600), 0);               // nor a FIFO
+    ASSERT_EQ(::mkdir((base + "s.gif").constData(), 0700), 0);                // nor a folder
+    const QStringList patterns{QStringLiteral("*.bmp"),  QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"), QStringLiteral("*.gif"),
+                               QStringLiteral("*.dib"),  QStringLiteral("*.png"),  QStringLiteral("*.webp"), QStringLiteral("*.avif"),
+                               QStringLiteral("*.heif"), QStringLiteral("*.heic"), QStringLiteral("*.jxl"),  QStringLiteral("*.svg"),
+                               QStringLiteral("*photo*"), QStringLiteral("*.JPG")};
+    QList<QStringList> expected;
+    for (const QString& pattern : patterns) {
+        expected << ListedPlainly(dir.path(), pattern);
+        EXPECT_EQ(kestrune::ListFolderFiles(dir.path(), pattern), expected.last()) << pattern.toStdString();
+    }
+    EXPECT_EQ(expected[1].size(), 4);   // a.JPG, b.jpg, p.jpg and ".jpg": the star matches nothing too
+    EXPECT_EQ(expected[11].size(), 2);  // f.svg, and the long s folds onto "s"
+
+    QList<QStringList> got(patterns.size());
+    int pieces = 0;
+    EXPECT_TRUE(kestrune::ListFolderFilesInBatches(dir.path(), patterns, 2, [&](QList<QStringList>&& byPattern) {
+        ++pieces;
+        ASSERT_EQ(byPattern.size(), patterns.size());
+        int count = 0;
+        for (qsizetype i = 0; i < byPattern.size(); ++i) {
+            got[i] += byPattern[i];
+            count += int(byPattern[i].size());
+        }
+        EXPECT_GE(count, 1);
+        EXPECT_LE(count, 2);
+    }));
+    EXPECT_EQ(got, expected);
+    EXPECT_GE(pieces, 8);
+
+    // Stopped from the first piece: nothing more comes, and the listing says so.
+    std::atomic<bool> stop{false};
+    pieces = 0;
+    EXPECT_FALSE(kestrune::ListFolderFilesInBatches(
+        dir.path(), patterns, 2, [&](QList<QStringList>&&) { ++pieces, stop = true; }, &stop));
+    EXPECT_EQ(pieces, 1);
+    // A folder that cannot be read lists nothing and is no failure.
+    EXPECT_TRUE(kestrune::ListFolderFilesInBatches(dir.filePath(QStringLiteral("missing")), patterns, 2,
+                                                   [&](QList<QStringList>&&) { ADD_FAILURE(); }));
+    ::unlink((base + "g.\xe9.png").constData());  // Qt's removal cannot name it
+}
+
+// A scan that replaces another may name the same file while the first still runs:
+// each gets the link, never the decoded name that leads nowhere. (A race: without the
+// second look at the link this fails in some runs, not in every one.)
+TEST(Utility, ThreadsNamingTheSameFilesAllGetItsLink)
+{
+    testsupport::PrivateHome home;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray base = QFile::encodeName(dir.path() + u'/');
+    QList<QByteArray> natives;
+    for (int i = 0; i < 1000; ++i) {
+        natives << base + "\xe9-" + QByteArray::number(i) + ".jpg";
+        const int fd = ::open(natives.last().constData(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    constexpr int kThreads = 4;
+    QList<QStringList> named(kThreads);
+    std::atomic<int> ready{0};
+    const auto name = [&](int t) {
+        ++ready;
+        while (ready.load() < kThreads) {
+        }
+        for (const QByteArray& native : natives) named[t] << kestrune::PathForNativeName(native);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(name, t);
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(named[t].size(), natives.size());
+        for (qsizetype i = 0; i < natives.size(); ++i) {
+            char target[4096];
+            const ssize_t n = ::readlink(QFile::encodeName(named[t][i]).constData(), target, sizeof target);
+            ASSERT_EQ(QByteArray(target, int(std::max<ssize_t>(n, 0))), natives[i]) << t << " " << i;
+        }
+    }
+    for (const QByteArray& native : natives) ::unlink(native.constData());
 }
 
 TEST(Utility, QuickSortStringByCodeUnits)

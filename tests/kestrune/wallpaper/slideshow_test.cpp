@@ -5,6 +5,7 @@
 #include "kestrune/wallpaper/wallpapermanager.h"
 
 #include "desktop_test_support.h"
+#include "message_capture.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -79,6 +80,11 @@ protected:
         QStringList names;
         for (const auto& r : *log) names << r.path.mid(r.path.lastIndexOf(u'/') + 1);
         return names;
+    }
+    static QStringList Sorted(QStringList l)
+    {
+        l.sort();
+        return l;
     }
     void tick(SlideShowManager& s, int n)
     {
@@ -421,14 +427,55 @@ TEST_F(SlideShowTest, AnEmptySnapshotDoesNothing)
     EXPECT_TRUE(log->isEmpty());
 }
 
-TEST_F(SlideShowTest, AVanishedFileUsesUpItsTick)
+// A slide whose file has gone gives its tick to the next one, in every order, with
+// no message; when every file has gone a tick looks at each entry once and returns.
+TEST_F(SlideShowTest, AVanishedFileIsPassedOverWithoutAMessage)
 {
+    testsupport::MessageCapture capture;
+    {
+        SlideShowManager s;
+        s.OnStartTimer(&list, false, 0);
+        ASSERT_TRUE(QFile::remove(list[1]));
+        tick(s, 3);
+        EXPECT_EQ(shown(), Names({"A.jpg", "C.jpg", "A.jpg"}));
+        EXPECT_EQ(s.GetCurrentIndex(), 1);
+    }
+    {
+        log->clear();
+        SlideShowManager s;
+        s.SetRandomSource([] { return std::time_t(1); }, [](unsigned int) {}, [] { return 1; });  // draws B
+        s.OnStartTimer(&list, true, 0);
+        Tick(s);
+        EXPECT_EQ(shown(), Names({"C.jpg"}));
+        EXPECT_EQ(s.GetCurrentIndex(), 2);
+    }
+    {
+        log->clear();
+        SlideShowManager s;
+        s.SetRandomSource([] { return std::time_t(1); }, [](unsigned int) {}, [] { return 0; });
+        s.OnStartTimer(&list, true, 0, true);
+        tick(s, 2);  // a pass of A and C: B is not waited for
+        EXPECT_EQ(Sorted(shown()), Names({"A.jpg", "C.jpg"}));
+        EXPECT_TRUE(s.GetPassRemaining().isEmpty());
+    }
+    EXPECT_TRUE(capture.boxes().isEmpty());
+}
+
+TEST_F(SlideShowTest, WhenEveryFileHasGoneATickReturnsHavingChangedNothing)
+{
+    testsupport::MessageCapture capture;
+    for (const QString& path : list) ASSERT_TRUE(QFile::remove(path));
     SlideShowManager s;
     s.OnStartTimer(&list, false, 0);
-    ASSERT_TRUE(QFile::remove(list[1]));
-    tick(s, 3);
-    EXPECT_EQ(shown(), Names({"A.jpg", "C.jpg"}));
-    EXPECT_EQ(s.GetCurrentIndex(), 0);
+    tick(s, 4);
+    EXPECT_EQ(s.GetCurrentIndex(), 0);  // once round the list, back where it was
+    s.OnStartTimer(&list, true, 0);
+    tick(s, 4);
+    s.OnStartTimer(&list, true, 0, true);
+    Tick(s);
+    EXPECT_TRUE(s.GetPassRemaining().isEmpty());  // each entry of the pass taken once
+    EXPECT_TRUE(log->isEmpty());
+    EXPECT_TRUE(capture.boxes().isEmpty());
 }
 
 TEST_F(SlideShowTest, CopiesCarryAllFourFields)

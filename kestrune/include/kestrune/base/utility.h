@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -73,6 +74,17 @@ KESTRUNE_EXPORT QString PathForNativeName(const QByteArray& native);
 // each as the folder (with a separator) and its name, or as PathForNativeName gives
 // it for a name that is not valid UTF-8.
 KESTRUNE_EXPORT QStringList ListFolderFiles(const QString& folder, const QString& pattern);
+// The same listing for several patterns in one pass over the folder: what the folder
+// holds for pattern i lands in byPattern[i], in the order the file system lists it,
+// exactly as ListFolderFiles(folder, patterns[i]) would give it. The matches go to
+// sink in pieces of at most batchSize entries (byPattern has one list per pattern;
+// some may be empty): once the folder is read, in pattern order; while a slow folder
+// is read, what it has found so far every quarter of a second. Each piece's entries
+// of pattern i follow those of pattern i in the pieces before it. stop, when given,
+// is read between entries: once set, nothing more goes to sink and the result is false.
+using FolderListSink = std::function<void(QList<QStringList>&& byPattern)>;
+KESTRUNE_EXPORT bool ListFolderFilesInBatches(const QString& folder, const QStringList& patterns, int batchSize,
+                                              const FolderListSink& sink, const std::atomic<bool>* stop = nullptr);
 // Removes the file the path names; for a link PathForNativeName made, the file it
 // stands for and the link. False when the file could not be removed.
 KESTRUNE_EXPORT bool RemoveNamedFile(const QString& path);

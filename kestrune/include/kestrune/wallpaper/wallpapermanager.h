@@ -51,6 +51,9 @@ public:
     bool SupportsPerMonitor() const;
     // True while a change started by StartWallPaperChange runs.
     bool IsChanging() const;
+    // True when the exact path names a regular file (links followed): a slide whose
+    // file has gone is not worth a change.
+    static bool HasPictureFile(const QString& path);
     // Waits until the running change (if any) has ended.
     void WaitForChange();
     // True when a desktop service or our root-window setter sets the picture itself.
