@@ -160,20 +160,31 @@ TEST_F(SlideShowTest, PreviousPassesOverFilesGoneSinceAndHistoryIsBounded)
     EXPECT_EQ(s.GetHistory().size(), SlideShowManager::kHistory);
 }
 
+// Two slides and a setter whose desktop holds every change until released.
+struct BlockedDesktop {
+    BlockedDesktop()
+    {
+        for (const char* name : {"A", "B"}) {
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            slides << desktoptest::WriteKitPicture(image, dir.filePath(QLatin1String(name)));
+        }
+        WallPaperManager::StaticDestroy();
+        WallPaperManager::StaticCreate(std::make_unique<BlockingBackend>(release.get_future().share(), calls));
+    }
+    QTemporaryDir dir;
+    QStringList slides;
+    std::promise<void> release;
+    std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
+};
+
 // A change that still runs holds Next and Previous back as it holds the tick.
 TEST(SlideShowThreads, NextAndPreviousWaitForTheRunningChange)
 {
-    QTemporaryDir dir;
-    QStringList slides;
-    for (const char* name : {"A", "B"}) {
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        slides << desktoptest::WriteKitPicture(image, dir.filePath(QLatin1String(name)));
-    }
-    std::promise<void> release;
-    auto calls = std::make_shared<std::atomic<int>>(0);
-    WallPaperManager::StaticDestroy();
-    WallPaperManager::StaticCreate(std::make_unique<BlockingBackend>(release.get_future().share(), calls));
+    BlockedDesktop desktop;
+    const QStringList& slides = desktop.slides;
+    std::promise<void>& release = desktop.release;
+    const auto& calls = desktop.calls;
     SlideShowManager s;
     s.OnStartTimer(&slides, false, 0);
     EXPECT_TRUE(s.OnNextWallpaper());
@@ -514,17 +525,10 @@ namespace {
 // change has ended.
 TEST(SlideShowThreads, TicksWhileAChangeRunsAreSkipped)
 {
-    QTemporaryDir dir;
-    QStringList slides;
-    for (const char* name : {"A", "B"}) {
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        slides << desktoptest::WriteKitPicture(image, dir.filePath(QLatin1String(name)));
-    }
-    std::promise<void> release;
-    auto calls = std::make_shared<std::atomic<int>>(0);
-    WallPaperManager::StaticDestroy();
-    WallPaperManager::StaticCreate(std::make_unique<BlockingBackend>(release.get_future().share(), calls));
+    BlockedDesktop desktop;
+    const QStringList& slides = desktop.slides;
+    std::promise<void>& release = desktop.release;
+    const auto& calls = desktop.calls;
     SlideShowManager s;
     s.OnStartTimer(&slides, false, 0);
     s.OnChangeWallpaper();
