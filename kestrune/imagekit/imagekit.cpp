@@ -468,15 +468,25 @@ public:
             return false;
         }
         m_about.alpha = alpha;
-        // The wanted region in the rows' pixels, widened to whole pixels.
+        // The wanted region in the rows' pixels, to the nearest whole pixel (scaled
+        // rows put a region's edge inside a pixel); a pixel short of the target from the
+        // rounding is taken from beside it.
         const QRect inside = m_wanted & covers;
-        auto lo = [](qint64 v, qint64 n, qint64 d) { return int(v * n / d); };
-        auto hi = [](qint64 v, qint64 n, qint64 d) { return int((v * n + d - 1) / d); };
-        const int x0 = lo(inside.left() - covers.left(), rows.width(), covers.width());
-        const int x1 = hi(inside.right() + 1 - covers.left(), rows.width(), covers.width());
-        const int y0 = lo(inside.top() - covers.top(), rows.height(), covers.height());
-        const int y1 = hi(inside.bottom() + 1 - covers.top(), rows.height(), covers.height());
-        m_crop = QRect(QPoint(x0, y0), QPoint(std::max(x0, x1 - 1), std::max(y0, y1 - 1))) & QRect(QPoint(0, 0), rows);
+        auto at = [](qint64 v, qint64 n, qint64 d) { return int((2 * v * n + d) / (2 * d)); };
+        auto span = [&](int v0, int v1, int n, int d, int need, int& a, int& b) {
+            a = at(v0, n, d);
+            b = std::max(a + 1, at(v1, n, d));
+            if (b - a < need && b - a + 1 >= need && need <= n) {  // a pixel short from the rounding
+                b = std::min(n, a + need);
+                a = std::max(0, b - need);
+            }
+        };
+        int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        span(inside.left() - covers.left(), inside.right() + 1 - covers.left(), rows.width(), covers.width(),
+             m_storedTarget.width(), x0, x1);
+        span(inside.top() - covers.top(), inside.bottom() + 1 - covers.top(), rows.height(), covers.height(),
+             m_storedTarget.height(), y0, y1);
+        m_crop = QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)) & QRect(QPoint(0, 0), rows);
         if (m_crop.isEmpty()) {
             error = QStringLiteral("cannot decode");
             return false;
