@@ -136,7 +136,10 @@ int Convert(const QStringList& args)
     }
     if (verbose) {
         Err() << in << ": " << kestrune::ImageTypeName(r.info.type) << " " << r.info.size.width() << " x "
-              << r.info.size.height() << ", decoded at 1/" << r.scaleDenominator << ", written "
+              << r.info.size.height() << ", decoded at "
+              << (r.decoded.isEmpty() ? QStringLiteral("1/%1").arg(r.scaleDenominator)
+                                      : QStringLiteral("%1 x %2").arg(r.decoded.width()).arg(r.decoded.height()))
+              << ", written "
               << r.image.width() << " x " << r.image.height() << "\n";
     }
     QString error;

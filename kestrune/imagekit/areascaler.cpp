@@ -10,14 +10,19 @@ AreaScaler::AreaScaler(QSize source, QSize target, bool alpha, Emit emitter)
       m_dh(target.height()), m_channels(alpha ? 4 : 3)
 {
     Q_ASSERT(m_dw > 0 && m_dh > 0 && m_dw <= m_sw && m_dh <= m_sh);
-    m_colStart.resize(size_t(m_dw) + 1);
-    std::vector<Tap> span;
+    // Every output pixel gets the same number of taps (the most any has; the others
+    // padded with weight 0 on a pixel they already read), so the loop across has a
+    // fixed length and no branches.
+    std::vector<std::vector<Tap>> spans(static_cast<size_t>(m_dw));
     for (int x = 0; x < m_dw; ++x) {
-        m_colStart[size_t(x)] = int(m_colTaps.size());
-        Weights(x, m_sw, m_dw, span);
-        m_colTaps.insert(m_colTaps.end(), span.begin(), span.end());
+        Weights(x, m_sw, m_dw, spans[size_t(x)]);
+        m_taps = std::max(m_taps, int(spans[size_t(x)].size()));
     }
-    m_colStart[size_t(m_dw)] = int(m_colTaps.size());
+    m_colTaps.reserve(size_t(m_dw) * size_t(m_taps));
+    for (const std::vector<Tap>& span : spans) {
+        m_colTaps.insert(m_colTaps.end(), span.begin(), span.end());
+        for (size_t k = span.size(); k < size_t(m_taps); ++k) m_colTaps.push_back({span.front().index, 0});
+    }
     m_hrow.resize(size_t(m_dw) * size_t(m_channels));
     m_acc.resize(m_hrow.size());
     m_out.resize(size_t(m_dw));
@@ -42,43 +47,49 @@ void AreaScaler::Weights(int i, int len, int n, std::vector<Tap>& out)
     if (!out.empty()) out[largest].weight += 65536u - total;  // rounding left over
 }
 
+// Red and blue go through one 64-bit multiply, 32 bits apart: each product and each
+// pixel's sum of them is below 255 * 65536 < 2^24, so neither reaches the other.
+template <int Taps, bool Alpha>
+void AreaScaler::ReduceAcross(const quint32* in, const Tap* t, int width, int taps, quint32* h)
+{
+    const int n = Taps > 0 ? Taps : taps;
+    for (int x = 0; x < width; ++x, t += n) {
+        quint64 rb = 0;
+        quint32 g = 0, a = 0;
+        for (int k = 0; k < n; ++k) {
+            const quint32 p = in[t[k].index];
+            const quint32 w = t[k].weight;
+            rb += ((quint64(p & 0xff0000u) << 16) | (p & 0xffu)) * w;
+            g += ((p >> 8) & 0xffu) * w;
+            if constexpr (Alpha) a += (p >> 24) * w;
+        }
+        // Kept with 8 fractional bits (at most 65280), so the sums down fit 32 bits.
+        h[0] = quint32(((rb >> 32) + 128) >> 8);
+        h[1] = (g + 128) >> 8;
+        h[2] = quint32(((rb & 0xffffffffu) + 128) >> 8);
+        if constexpr (Alpha) {
+            h[3] = (a + 128) >> 8;
+            h += 4;
+        } else {
+            h += 3;
+        }
+    }
+}
+
 void AreaScaler::ReduceRow(const quint32* in)
 {
     const Tap* taps = m_colTaps.data();
-    const int* start = m_colStart.data();
     quint32* h = m_hrow.data();
-    // Each sum is at most 255 * 65536; kept with 8 fractional bits (at most 65280), so
-    // the vertical sums below fit 32 bits.
-    if (m_channels == 3) {
-        for (int x = 0; x < m_dw; ++x, h += 3) {
-            quint32 r = 0, g = 0, b = 0;
-            for (int k = start[x], e = start[x + 1]; k < e; ++k) {
-                const quint32 p = in[taps[k].index];
-                const quint32 w = taps[k].weight;
-                r += w * ((p >> 16) & 0xff);
-                g += w * ((p >> 8) & 0xff);
-                b += w * (p & 0xff);
-            }
-            h[0] = (r + 128) >> 8;
-            h[1] = (g + 128) >> 8;
-            h[2] = (b + 128) >> 8;
-        }
-        return;
-    }
-    for (int x = 0; x < m_dw; ++x, h += 4) {
-        quint32 a = 0, r = 0, g = 0, b = 0;
-        for (int k = start[x], e = start[x + 1]; k < e; ++k) {
-            const quint32 p = in[taps[k].index];
-            const quint32 w = taps[k].weight;
-            a += w * (p >> 24);
-            r += w * ((p >> 16) & 0xff);
-            g += w * ((p >> 8) & 0xff);
-            b += w * (p & 0xff);
-        }
-        h[0] = (r + 128) >> 8;
-        h[1] = (g + 128) >> 8;
-        h[2] = (b + 128) >> 8;
-        h[3] = (a + 128) >> 8;
+    if (m_channels == 4) {
+        ReduceAcross<0, true>(in, taps, m_dw, m_taps, h);
+    } else if (m_taps == 1) {
+        ReduceAcross<1, false>(in, taps, m_dw, m_taps, h);
+    } else if (m_taps == 2) {
+        ReduceAcross<2, false>(in, taps, m_dw, m_taps, h);
+    } else if (m_taps == 3) {
+        ReduceAcross<3, false>(in, taps, m_dw, m_taps, h);
+    } else {
+        ReduceAcross<0, false>(in, taps, m_dw, m_taps, h);
     }
 }
 

@@ -40,6 +40,8 @@ private:
     };
     // Source pixels under output pixel i of n (source length len), with their shares of 65536.
     static void Weights(int i, int len, int n, std::vector<Tap>& out);
+    template <int Taps, bool Alpha>
+    static void ReduceAcross(const quint32* in, const Tap* t, int width, int taps, quint32* h);
     void ReduceRow(const quint32* in);
     bool StartRow();
 
@@ -49,8 +51,8 @@ private:
     int m_nextSource = 0;
     int m_y = 0;                 // output row being gathered
     std::vector<Tap> m_rowTaps;  // its source rows
-    std::vector<int> m_colStart;
-    std::vector<Tap> m_colTaps;
+    int m_taps = 1;               // per output pixel across
+    std::vector<Tap> m_colTaps;   // m_taps for each output pixel
     std::vector<quint32> m_hrow;  // a source row reduced across, 8 fractional bits
     std::vector<quint32> m_acc;
     std::vector<quint32> m_out;

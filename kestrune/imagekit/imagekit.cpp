@@ -491,6 +491,7 @@ public:
             error = QStringLiteral("cannot decode");
             return false;
         }
+        m_about.decoded = Oriented(m_crop.size(), m_p.orientation);
         const QImage::Format format = alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
         if (m_crop.width() < m_storedTarget.width() || m_crop.height() < m_storedTarget.height()) {
             m_gathered = AllocateImage(m_crop.width(), m_crop.height(), format, m_p.creq.maxPixels, error);
@@ -500,13 +501,10 @@ public:
             m_turned = AllocateImage(m_storedTarget.width(), m_storedTarget.height(), format, m_p.creq.maxPixels, error);
             if (m_turned.isNull()) return false;
         }
-        m_scaler.emplace(m_crop.size(), m_storedTarget, alpha, [this](int y, const quint32* row) {
-            if (!m_turned.isNull()) {
-                std::memcpy(m_turned.scanLine(y), row, size_t(m_storedTarget.width()) * 4);
-                return true;
-            }
-            return Send(y, row);
-        });
+        // Rows of the target's size go on as they are.
+        if (m_crop.size() != m_storedTarget) {
+            m_scaler.emplace(m_crop.size(), m_storedTarget, alpha, [this](int y, const quint32* row) { return Reduced(y, row); });
+        }
         return true;
     }
 
@@ -519,7 +517,7 @@ public:
             std::memcpy(m_gathered.scanLine(y - m_crop.top()), in, size_t(m_crop.width()) * 4);
             return true;
         }
-        if (m_scaler->Push(in)) return true;
+        if (m_scaler ? m_scaler->Push(in) : Reduced(y - m_crop.top(), in)) return true;
         error = QStringLiteral("stopped");
         return false;
     }
@@ -535,7 +533,7 @@ public:
             }
             image = m_gathered.scaled(m_storedTarget, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             m_gathered = QImage();
-        } else if (!m_scaler || !m_scaler->Done()) {
+        } else if (m_scaler ? !m_scaler->Done() : m_row <= m_crop.bottom()) {
             error = QStringLiteral("truncated data");
             return false;
         } else if (!m_turned.isNull()) {
@@ -559,6 +557,13 @@ public:
 
 private:
     bool Send(int y, const quint32* row) { return m_sink(m_about, y, row); }
+    // Row y of the target in stored orientation.
+    bool Reduced(int y, const quint32* row)
+    {
+        if (m_turned.isNull()) return Send(y, row);
+        std::memcpy(m_turned.scanLine(y), row, size_t(m_storedTarget.width()) * 4);
+        return true;
+    }
 
     const Prepared& m_p;
     const ScaledRowSink& m_sink;
@@ -631,9 +636,12 @@ bool DecodeImageDataRows(QByteArrayView data, const ScaleRequest& request, const
         if (error) *error = failure;
         return false;
     }
-    const QSize target = request.mode == Qt::IgnoreAspectRatio
-                             ? request.size
-                             : p.shownRegion.size().scaled(request.size, request.mode).expandedTo(QSize(1, 1));
+    QSize target = request.mode == Qt::IgnoreAspectRatio
+                       ? request.size
+                       : p.shownRegion.size().scaled(request.size, request.mode).expandedTo(QSize(1, 1));
+    if (!request.enlarge && !target.isEmpty() && (target.width() > p.shownRegion.width() || target.height() > p.shownRegion.height())) {
+        target = request.mode == Qt::IgnoreAspectRatio ? target.boundedTo(p.shownRegion.size()) : p.shownRegion.size();
+    }
     if (target.isEmpty()) return fail(QStringLiteral("no size to scale to"));
     if (!CheckDimensions(target.width(), target.height(), p.creq.maxPixels, failure)) return fail(failure);
     out.info = p.info;
@@ -684,6 +692,7 @@ DecodeResult DecodeImageDataScaled(QByteArrayView data, const ScaleRequest& requ
     result.image = std::move(image);
     result.info = about.info;
     result.region = about.region;
+    result.decoded = about.decoded;
     result.scaleDenominator = std::max(1, about.region.width() / std::max(1, about.size.width()));
     return result;
 }

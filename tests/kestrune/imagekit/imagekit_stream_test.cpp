@@ -267,6 +267,33 @@ TEST(ImageKitJpeg, StreamedScaleIsTheFullDecodeReducedWithinTolerance)
     }
 }
 
+// The smallest DCT scale M/8 whose rows reach the size, but never 7/8 (it costs more than
+// the full size, whose inverse DCT has SIMD code).
+TEST(ImageKitJpeg, StreamedScaleDecodesAtTheSmallestSufficientDctScale)
+{
+    const QByteArray jpeg = Jpeg(PhotoLike(QSize(800, 600)));
+    struct Case {
+        QSize target, decoded;
+    };
+    const Case cases[] = {
+        {{100, 75}, {100, 75}},    // 1/8 exactly: no reduction after it
+        {{192, 108}, {200, 150}},  // 2/8
+        {{290, 100}, {300, 225}},  // 3/8: the width decides
+        {{100, 420}, {600, 450}},  // 6/8: the height decides
+        {{700, 100}, {800, 600}},  // would be 7/8: full size instead
+        {{800, 600}, {800, 600}},
+    };
+    for (const Case& c : cases) {
+        ScaledRows about;
+        QString error;
+        ASSERT_TRUE(DecodeImageDataRows(jpeg, Sized(c.target), [](const ScaledRows&, int, const QRgb*) { return true; },
+                                        &about, &error))
+            << error.toStdString();
+        EXPECT_EQ(about.decoded, c.decoded) << c.target.width() << " x " << c.target.height();
+        EXPECT_EQ(about.size, c.target);
+    }
+}
+
 TEST(ImageKitJpeg, StreamedScaleStandsThePhotoUpright)
 {
     // 256 x 128 quadrants: red top left, green top right, blue bottom left, white.

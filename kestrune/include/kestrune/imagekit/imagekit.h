@@ -65,6 +65,7 @@ struct DecodeResult {
     ImageInfo info;
     QRect region;                // the part of the full picture the image shows (oriented pixels)
     int scaleDenominator = 1;    // image = region / scaleDenominator (DCT scaling of JPEG)
+    QSize decoded;               // scaled decodes: the region as decoded, before the reduction to the image's size
     QString error;               // empty on success: "<file>: <type>: <what went wrong>"
     bool ok() const { return error.isEmpty() && !image.isNull(); }
 };
@@ -114,12 +115,14 @@ struct ScaleRequest {
     Qt::AspectRatioMode mode = Qt::IgnoreAspectRatio;
     QRect region;            // as DecodeRequest::region
     qint64 maxPixels = 0;    // the picture's and the result's limit; 0 uses PixelLimit()
+    bool enlarge = true;     // false: a region smaller than the size keeps its own size (either mode)
 };
 
 struct ScaledRows {
     ImageInfo info;
     QRect region;        // the part of the picture the rows show (oriented full-size pixels)
     QSize size;          // of the result
+    QSize decoded;       // the region's size as decoded (JPEG: at a DCT scale), before it is scaled to size
     bool alpha = false;  // whether the picture has an alpha channel
 };
 
