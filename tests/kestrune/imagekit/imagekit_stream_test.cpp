@@ -5,6 +5,9 @@
 #include "kestrune/imagekit/imagekit.h"
 #include "imagekit/areascaler.h"
 #include "imagekit_jpeg_util.h"
+#include "private_environment.h"
+
+#include <QtCore/QFile>
 
 #include <QtGui/QPainter>
 
@@ -325,6 +328,28 @@ TEST(ImageKitJpeg, StreamedScaleStandsThePhotoUpright)
                 << "orientation " << o;
         }
     }
+}
+
+// A non-interlaced PNG streams its rows; an interlaced one (rows complete only after the
+// last pass) is decoded whole first. Both give the exact reduction, and a cut file
+// stops with libpng's error.
+TEST(ImageKitStream, PngStreamsItsRowsOrDecodesWholeWhenInterlaced)
+{
+    QFile fixture(testsupport::FixturePath(QStringLiteral("png_interlaced_rgba.png")));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray interlaced = fixture.readAll();
+    const DecodeResult whole = DecodeImageData(interlaced);
+    ASSERT_TRUE(whole.ok()) << whole.error.toStdString();
+    const QByteArray plain = Png(whole.image);
+    for (const QByteArray& data : {interlaced, plain}) {
+        const DecodeResult r = Streamed(data, QSize(5, 4));
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_LE(MaxDifference(r.image, ExactReduce(whole.image, QSize(5, 4))), 2);
+    }
+    const QByteArray big = Png(Noise(QSize(300, 200), false, 4));
+    const DecodeResult cut = Streamed(big.left(big.size() / 2), QSize(30, 20));
+    EXPECT_FALSE(cut.ok());
+    EXPECT_FALSE(cut.error.isEmpty());
 }
 
 TEST(ImageKitStream, RowsComeInOrderAndATruncatedFileStopsWithTheError)
