@@ -16,6 +16,8 @@
 namespace {
 
 using namespace kestrune;
+using kestrune::jpegtest::Encoded;
+using kestrune::jpegtest::Quadrants;
 using kestrune::jpegtest::WithOrientation;
 
 constexpr int kTolerance = 10;  // per channel, quality 95, flat areas
@@ -27,26 +29,6 @@ constexpr int kTolerance = 10;  // per channel, quality 95, flat areas
     if (d <= tolerance) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "colour " << std::hex << actual << " is not within " << std::dec << tolerance
                                          << " of " << std::hex << expected;
-}
-
-// 256 x 128: four flat quadrants, red, green, blue, white.
-QImage Quadrants()
-{
-    QImage img(256, 128, QImage::Format_RGB32);
-    QPainter p(&img);
-    p.fillRect(0, 0, 128, 64, QColor(255, 0, 0));
-    p.fillRect(128, 0, 128, 64, QColor(0, 255, 0));
-    p.fillRect(0, 64, 128, 64, QColor(0, 0, 255));
-    p.fillRect(128, 64, 128, 64, QColor(255, 255, 255));
-    return img;
-}
-
-QByteArray Encoded(const QImage& img, int quality = 95)
-{
-    QByteArray out;
-    QString error;
-    EXPECT_TRUE(EncodeImageData(img, ImageType::Jpg, out, {quality}, &error)) << error.toStdString();
-    return out;
 }
 
 TEST(ImageKitJpeg, ColourSpacesOfFixtures)

@@ -1,9 +1,35 @@
-// A JPEG given an EXIF orientation, for the tests of scaled and oriented decoding.
+// JPEG pictures for the tests of scaled and oriented decoding: flat quadrants, encoded,
+// and given an EXIF orientation.
 #pragma once
 
+#include "kestrune/imagekit/imagekit.h"
+
 #include <QtCore/QByteArray>
+#include <QtGui/QPainter>
+
+#include <gtest/gtest.h>
 
 namespace kestrune::jpegtest {
+
+// 256 x 128: four flat quadrants, red, green, blue, white.
+inline QImage Quadrants()
+{
+    QImage img(256, 128, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(0, 0, 128, 64, QColor(255, 0, 0));
+    p.fillRect(128, 0, 128, 64, QColor(0, 255, 0));
+    p.fillRect(0, 64, 128, 64, QColor(0, 0, 255));
+    p.fillRect(128, 64, 128, 64, QColor(255, 255, 255));
+    return img;
+}
+
+inline QByteArray Encoded(const QImage& img, int quality = 95)
+{
+    QByteArray out;
+    QString error;
+    EXPECT_TRUE(EncodeImageData(img, ImageType::Jpg, out, {quality}, &error)) << error.toStdString();
+    return out;
+}
 
 // The same JPEG with an EXIF APP1 segment (little-endian TIFF, one IFD entry) after SOI.
 inline QByteArray WithOrientation(const QByteArray& jpeg, int orientation)

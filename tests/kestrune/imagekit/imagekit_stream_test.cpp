@@ -21,6 +21,8 @@ namespace {
 
 using namespace kestrune;
 using kestrune::imagekit::AreaScaler;
+using kestrune::jpegtest::Encoded;
+using kestrune::jpegtest::Quadrants;
 
 // The exact area average of premultiplied ARGB pixels (double precision): output pixel
 // (x, y) covers source [x*sw/dw, (x+1)*sw/dw) x [y*sh/dh, (y+1)*sh/dh).
@@ -138,14 +140,6 @@ QByteArray Png(const QImage& img)
     return out;
 }
 
-QByteArray Jpeg(const QImage& img, int quality = 95)
-{
-    QByteArray out;
-    QString error;
-    EXPECT_TRUE(EncodeImageData(img, ImageType::Jpg, out, {quality}, &error)) << error.toStdString();
-    return out;
-}
-
 ScaleRequest Sized(QSize size)
 {
     ScaleRequest request;
@@ -245,7 +239,7 @@ TEST(ImageKitStream, LosslessPicturesEqualTheWholePictureReduced)
 // few levels where the picture has edges and almost nothing on average.
 TEST(ImageKitJpeg, StreamedScaleIsTheFullDecodeReducedWithinTolerance)
 {
-    const QByteArray jpeg = Jpeg(PhotoLike(QSize(600, 400)));
+    const QByteArray jpeg = Encoded(PhotoLike(QSize(600, 400)));
     const DecodeResult full = DecodeImageData(jpeg);
     ASSERT_TRUE(full.ok()) << full.error.toStdString();
     struct Case {
@@ -274,7 +268,7 @@ TEST(ImageKitJpeg, StreamedScaleIsTheFullDecodeReducedWithinTolerance)
 // the full size, whose inverse DCT has SIMD code).
 TEST(ImageKitJpeg, StreamedScaleDecodesAtTheSmallestSufficientDctScale)
 {
-    const QByteArray jpeg = Jpeg(PhotoLike(QSize(800, 600)));
+    const QByteArray jpeg = Encoded(PhotoLike(QSize(800, 600)));
     struct Case {
         QSize target, decoded;
     };
@@ -299,16 +293,7 @@ TEST(ImageKitJpeg, StreamedScaleDecodesAtTheSmallestSufficientDctScale)
 
 TEST(ImageKitJpeg, StreamedScaleStandsThePhotoUpright)
 {
-    // 256 x 128 quadrants: red top left, green top right, blue bottom left, white.
-    QImage quadrants(256, 128, QImage::Format_RGB32);
-    {
-        QPainter p(&quadrants);
-        p.fillRect(0, 0, 128, 64, QColor(255, 0, 0));
-        p.fillRect(128, 0, 128, 64, QColor(0, 255, 0));
-        p.fillRect(0, 64, 128, 64, QColor(0, 0, 255));
-        p.fillRect(128, 64, 128, 64, QColor(255, 255, 255));
-    }
-    const QByteArray plain = Jpeg(quadrants);
+    const QByteArray plain = Encoded(Quadrants());
     for (int o = 1; o <= 8; ++o) {
         const QByteArray jpeg = kestrune::jpegtest::WithOrientation(plain, o);
         const DecodeResult whole = DecodeImageData(jpeg);
@@ -354,7 +339,7 @@ TEST(ImageKitStream, PngStreamsItsRowsOrDecodesWholeWhenInterlaced)
 
 TEST(ImageKitStream, RowsComeInOrderAndATruncatedFileStopsWithTheError)
 {
-    const QByteArray jpeg = Jpeg(PhotoLike(QSize(320, 480)));
+    const QByteArray jpeg = Encoded(PhotoLike(QSize(320, 480)));
     const QSize target(40, 60);
     struct Case {
         qsizetype keep;
@@ -400,7 +385,7 @@ TEST(ImageKitStream, ASinkThatStopsEndsTheDecodeWithAnError)
 
 TEST(ImageKitStream, ThePixelLimitHoldsForThePictureAndTheResult)
 {
-    const QByteArray jpeg = Jpeg(PhotoLike(QSize(400, 300)));
+    const QByteArray jpeg = Encoded(PhotoLike(QSize(400, 300)));
     const QByteArray png = Png(Noise(QSize(400, 300), false, 9));
     for (const QByteArray& data : {jpeg, png}) {
         int rows = 0;
@@ -421,7 +406,7 @@ TEST(ImageKitStream, ThePixelLimitHoldsForThePictureAndTheResult)
 
 TEST(ImageKitStream, KeepingTheShapeFitsTheRegionInsideTheBox)
 {
-    const QByteArray jpeg = Jpeg(PhotoLike(QSize(600, 400)));
+    const QByteArray jpeg = Encoded(PhotoLike(QSize(600, 400)));
     ScaleRequest request;
     request.size = QSize(300, 300);
     request.mode = Qt::KeepAspectRatio;
@@ -438,7 +423,7 @@ TEST(ImageKitStream, KeepingTheShapeFitsTheRegionInsideTheBox)
 TEST(ImageKitStream, ASizeLargerThanThePictureIsASmoothScaleOfIt)
 {
     const QImage picture = PhotoLike(QSize(40, 30));
-    for (const QByteArray& data : {Png(picture), Jpeg(picture)}) {
+    for (const QByteArray& data : {Png(picture), Encoded(picture)}) {
         const DecodeResult r = Streamed(data, QSize(100, 20));  // wider, lower
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         EXPECT_EQ(r.image.size(), QSize(100, 20));
