@@ -33,7 +33,8 @@ public:
     virtual ~RowReceiver() = default;
     // Before the first row: the picture (info.size in stored orientation), the size of
     // the rows to come and the stored full-size pixels they cover (decoded columns and
-    // rows may reach beyond the region asked for), and whether the pixels carry alpha.
+    // rows may reach beyond the region asked for; empty: the whole picture), and
+    // whether the pixels carry alpha.
     // False stops the decode with error set.
     virtual bool begin(const ImageInfo& info, QSize rows, const QRect& covers, bool alpha, QString& error) = 0;
     // The next row, top to bottom: rows.width() pixels, 0xAARRGGBB, premultiplied when

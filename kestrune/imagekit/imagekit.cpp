@@ -461,9 +461,11 @@ public:
         m_wanted = p.creq.region.isEmpty() ? QRect(QPoint(0, 0), p.stored) : p.creq.region;
     }
 
-    bool begin(const ImageInfo&, QSize rows, const QRect& covers, bool alpha, QString& error) override
+    bool begin(const ImageInfo&, QSize rows, const QRect& coverage, bool alpha, QString& error) override
     {
-        if (rows.isEmpty() || covers.isEmpty()) {
+        // A codec that names no coverage decoded the whole picture (as DecodeImageData reads it).
+        const QRect covers = coverage.isEmpty() ? QRect(QPoint(0, 0), m_p.stored) : coverage;
+        if (rows.isEmpty()) {
             error = QStringLiteral("cannot decode");
             return false;
         }
@@ -593,8 +595,7 @@ bool SendRows(const CodecResult& decoded, RowReceiver& receiver, QString& error)
             return false;
         }
     }
-    const QRect covers = decoded.region.isEmpty() ? QRect(QPoint(0, 0), decoded.info.size) : decoded.region;
-    if (!receiver.begin(decoded.info, image.size(), covers, alpha, error)) return false;
+    if (!receiver.begin(decoded.info, image.size(), decoded.region, alpha, error)) return false;
     std::vector<quint32> premultiplied(image.format() == QImage::Format_ARGB32 ? size_t(image.width()) : 0);
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));

@@ -223,6 +223,20 @@ TEST(ImageKitStream, LosslessPicturesEqualTheWholePictureReduced)
     for (const Case& c : cases) {
         const QImage picture = Noise(c.picture, c.alpha, 11);
         const DecodeResult r = Streamed(Png(picture), c.target, c.region);
+        // Codecs that decode whole and leave the picture's size and coverage to the kit.
+        for (const ImageType type : {ImageType::Bmp, ImageType::Tga, ImageType::Pnm}) {
+            if (c.alpha) break;
+            QByteArray data;
+            QString error;
+            ASSERT_TRUE(EncodeImageData(picture, type, data, {}, &error)) << error.toStdString();
+            const DecodeResult other = DecodeImageDataScaled(data, [&] {
+                ScaleRequest request = Sized(c.target);
+                request.region = c.region;
+                return request;
+            }(), QStringLiteral("x.") + ImageTypeName(type).toLower());
+            ASSERT_TRUE(other.ok()) << ImageTypeName(type).toStdString() << ": " << other.error.toStdString();
+            EXPECT_EQ(other.image, r.image) << ImageTypeName(type).toStdString();
+        }
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         EXPECT_EQ(r.image.size(), c.target);
         EXPECT_EQ(r.image.format(), c.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
