@@ -136,7 +136,10 @@ int Convert(const QStringList& args)
     }
     if (verbose) {
         Err() << in << ": " << kestrune::ImageTypeName(r.info.type) << " " << r.info.size.width() << " x "
-              << r.info.size.height() << ", decoded at 1/" << r.scaleDenominator << ", written "
+              << r.info.size.height() << ", decoded at "
+              << (r.decoded.isEmpty() ? QStringLiteral("1/%1").arg(r.scaleDenominator)
+                                      : QStringLiteral("%1 x %2").arg(r.decoded.width()).arg(r.decoded.height()))
+              << ", written "
               << r.image.width() << " x " << r.image.height() << "\n";
     }
     QString error;
@@ -159,12 +162,13 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     Err().flush();
 }
 
-// Only drawing text (an SVG picture may hold some) and reaching the desktop need a GUI
-// application, whose platform plugin and font set-up cost more than a small picture's
-// whole decode; the other commands start with a plain core application.
+// Only drawing text (an SVG picture may hold some) needs a GUI application, whose
+// platform plugin and font set-up (and tear-down: the font database reads the whole
+// font configuration at exit) cost more than a small picture's whole decode; the other
+// commands, setting a wallpaper included (the routes reach the desktop over xcb, D-Bus
+// and programs), start with a plain core application.
 bool NeedsGuiApplication(const QString& command, const QStringList& args)
 {
-    if (command == QLatin1String("wallpaper")) return true;
     // Text boxes are drawn with the system's fonts.
     if (command == QLatin1String("render") || command == QLatin1String("album")) return true;
     for (const QString& a : args) {

@@ -27,6 +27,21 @@ struct CodecResult {
     ImageInfo info;              // size in stored orientation here; the kit orients it
 };
 
+// Takes a codec's rows as they are decoded (decodeRows).
+class RowReceiver {
+public:
+    virtual ~RowReceiver() = default;
+    // Before the first row: the picture (info.size in stored orientation), the size of
+    // the rows to come and the stored full-size pixels they cover (decoded columns and
+    // rows may reach beyond the region asked for; empty: the whole picture), and
+    // whether the pixels carry alpha.
+    // False stops the decode with error set.
+    virtual bool begin(const ImageInfo& info, QSize rows, const QRect& covers, bool alpha, QString& error) = 0;
+    // The next row, top to bottom: rows.width() pixels, 0xAARRGGBB, premultiplied when
+    // alpha, 0xff alpha otherwise. False stops the decode (an error set by the receiver stands).
+    virtual bool row(const quint32* pixels, QString& error) = 0;
+};
+
 class KESTRUNE_EXPORT ImageCodec {
 public:
     virtual ~ImageCodec() = default;
@@ -48,7 +63,15 @@ public:
     // does not returns the whole picture with scaleDenominator 1.
     virtual bool decode(QByteArrayView data, const CodecRequest& request, CodecResult& out, QString& error) const = 0;
     virtual bool encode(const QImage& image, const EncodeOptions& options, QByteArray& out, QString& error) const;
+    // The same decode handed over a row at a time, for callers that reduce the rows as
+    // they come and never hold the picture. request.atLeast is the size the rows must
+    // reach at least. A codec that can stream does; the default decodes whole and hands
+    // the picture's rows over.
+    virtual bool decodeRows(QByteArrayView data, const CodecRequest& request, RowReceiver& receiver, QString& error) const;
 };
+
+// Hands a decoded picture's rows (any format) to a receiver, premultiplied as it wants them.
+KESTRUNE_EXPORT bool SendRows(const CodecResult& decoded, RowReceiver& receiver, QString& error);
 
 // All registered codecs, in sniffing order.
 KESTRUNE_EXPORT const std::vector<const ImageCodec*>& Codecs();

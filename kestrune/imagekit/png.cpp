@@ -1,6 +1,7 @@
 // PNG over libpng. libpng's own transforms turn every colour type and depth into
 // the QImage RGB32/ARGB32 byte order, so rows are read straight into the image's
-// scanlines. A region of a non-interlaced file stops reading after its last row.
+// scanlines. A region of a non-interlaced file stops reading after its last row, and
+// a non-interlaced file streams its rows to a scaled decode one at a time.
 // libpng reports errors by longjmp: every call into it runs inside Guarded(), and
 // the functions between the two ends of a jump hold only trivially destructible locals.
 #include "imagekit/codec.h"
@@ -45,6 +46,10 @@ struct PngState {
     png_uint_32 firstRow = 0;
     png_uint_32 endRow = 0;  // exclusive; reading stops here
     unsigned char* scratch = nullptr;
+    // Streaming: each row of the range goes to the receiver from scratch instead.
+    RowReceiver* receiver = nullptr;
+    QString* stopReason = nullptr;
+    bool stopped = false;
 
     // Encoding.
     const unsigned char* source = nullptr;
@@ -135,6 +140,22 @@ void ReadRowsStep(PngState& s)
         for (png_uint_32 y = 0; y < s.endRow; ++y) {
             unsigned char* row = y < s.firstRow ? s.scratch : s.bits + qsizetype(y - s.firstRow) * s.bytesPerLine;
             png_read_row(s.png, row, nullptr);
+        }
+    }
+}
+
+void StreamRowsStep(PngState& s)
+{
+    for (png_uint_32 y = 0; y < s.endRow; ++y) {
+        png_read_row(s.png, s.scratch, nullptr);
+        if (y < s.firstRow) continue;
+        auto* row = reinterpret_cast<quint32*>(s.scratch);
+        if (s.alpha) {
+            for (png_uint_32 x = 0; x < s.width; ++x) row[x] = qPremultiply(row[x]);
+        }
+        if (!s.receiver->row(row, *s.stopReason)) {
+            s.stopped = true;
+            return;
         }
     }
 }
@@ -252,12 +273,13 @@ public:
         return true;
     }
 
-    bool decode(QByteArrayView data, const CodecRequest& request, CodecResult& out, QString& error) const override
+    // Reads the header (s.png made by the caller's ReadHandle) and the rows the request
+    // needs: a region of a non-interlaced picture is read down to its last row only,
+    // and just its rows are kept (full width; the kit crops the sides).
+    static bool Open(PngState& s, QByteArrayView data, const CodecRequest& request, QString& error)
     {
-        PngState s;
         s.data = reinterpret_cast<const unsigned char*>(data.data());
         s.size = size_t(data.size());
-        ReadHandle handle(s);
         if (!s.png || !s.info) {
             error = QStringLiteral("out of memory");
             return false;
@@ -278,9 +300,6 @@ public:
             error = QStringLiteral("unsupported pixel layout");
             return false;
         }
-
-        // A region of a non-interlaced picture: read down to its last row only, and
-        // keep just its rows (full width; the kit crops the sides).
         s.firstRow = 0;
         s.endRow = s.height;
         const QRect full(0, 0, int(s.width), int(s.height));
@@ -289,6 +308,16 @@ public:
             s.firstRow = png_uint_32(region.top());
             s.endRow = png_uint_32(region.bottom()) + 1;
         }
+        return true;
+    }
+
+    bool decode(QByteArrayView data, const CodecRequest& request, CodecResult& out, QString& error) const override
+    {
+        PngState s;
+        ReadHandle handle(s);
+        if (!Open(s, data, request, error)) return false;
+        const qint64 maxPixels = request.maxPixels > 0 ? request.maxPixels : PixelLimit();
+        const QRect full(0, 0, int(s.width), int(s.height));
         QImage image = AllocateImage(int(s.width), int(s.endRow - s.firstRow),
                                      s.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, maxPixels, error);
         if (image.isNull()) return false;
@@ -312,6 +341,39 @@ public:
         out.scaleDenominator = 1;
         out.info.type = ImageType::Png;
         out.info.size = full.size();
+        return true;
+    }
+
+    // A non-interlaced picture streams its rows through one row buffer; an interlaced one
+    // has every row only after the last pass, so it is decoded whole.
+    bool decodeRows(QByteArrayView data, const CodecRequest& request, RowReceiver& receiver, QString& error) const override
+    {
+        PngState s;
+        ReadHandle handle(s);
+        if (!Open(s, data, request, error)) return false;
+        if (s.passes != 1) return ImageCodec::decodeRows(data, request, receiver, error);
+        ImageInfo info;
+        info.type = ImageType::Png;
+        info.size = QSize(int(s.width), int(s.height));
+        const QRect covers(0, int(s.firstRow), int(s.width), int(s.endRow - s.firstRow));
+        if (!receiver.begin(info, covers.size(), covers, s.alpha, error)) return false;
+        std::unique_ptr<unsigned char[]> scratch(new (std::nothrow) unsigned char[s.rowBytes]);
+        if (!scratch) {
+            error = QStringLiteral("out of memory");
+            return false;
+        }
+        QString stop;
+        s.scratch = scratch.get();
+        s.receiver = &receiver;
+        s.stopReason = &stop;
+        if (!Guarded(s, StreamRowsStep)) {
+            error = Message(s, "corrupt pixel data");
+            return false;
+        }
+        if (s.stopped) {
+            error = stop;
+            return false;
+        }
         return true;
     }
 

@@ -137,15 +137,20 @@ bool TextureObject::LoadImageW(const QString& path, const SRect* limit)
         w = std::max(1, fitted.Width());
         h = std::max(1, fitted.Height());
     }
-    kestrune::DecodeRequest request;
-    if (QSize(w, h) != info.size) request.atLeast = QSize(w, h);
-    kestrune::DecodeResult decoded = kestrune::DecodeImageFile(path, request);
+    // A reduced picture has its rows reduced as they are decoded, never held at full size.
+    kestrune::DecodeResult decoded;
+    if (QSize(w, h) != info.size) {
+        kestrune::ScaleRequest request;
+        request.size = QSize(w, h);
+        decoded = kestrune::DecodeImageScaled(path, request);
+    } else {
+        decoded = kestrune::DecodeImageFile(path);
+    }
     if (!decoded.ok()) {
         KTRACE() << "==>LoadImageW: " << decoded.error;
         return false;
     }
-    m_renderBitmap = decoded.image.size() == QSize(w, h) ? ToFormat(std::move(decoded.image), kFormat)
-                                                         : ScaleBitmap(decoded.image, w, h);
+    m_renderBitmap = ToFormat(std::move(decoded.image), kFormat);
     if (m_renderBitmap.isNull()) return false;
     m_cacheSize = SSize();
     m_strImagePath = path;

@@ -45,22 +45,28 @@ bool CImagePreviewCtrl::LoadFile(const QString& path)
     // ".dib" files are not shown; every other type the kit reads is.
     if (FindExtension(path).compare(QLatin1String("dib"), Qt::CaseInsensitive) == 0) return false;
 
-    // One pass over the file: the picture's size is not known before the decode, so
-    // the request asks for the whole picture area; a picture of another shape than
-    // the area comes at most one reduction step larger than it needs.
+    // One pass over the file: the picture comes fitted into the placement area (so at
+    // least as large as the picture drawn inside it), its rows reduced as they are
+    // decoded, never larger than it is.
     SRect target = ClientArea(this);
-    target.DeflateRect(kMargin + kMargin, kMargin + kMargin);
-    kestrune::DecodeRequest request;
-    if (!target.IsRectEmpty()) request.atLeast = QSize(target.Width(), target.Height());
-
+    target.DeflateRect(kMargin, kMargin);
     QElapsedTimer clock;
     clock.start();
-    const kestrune::DecodeResult r = kestrune::DecodeImageFile(path, request);
+    kestrune::DecodeResult r;
+    if (target.IsRectEmpty()) {
+        r = kestrune::DecodeImageFile(path);
+    } else {
+        kestrune::ScaleRequest request;
+        request.size = QSize(target.Width(), target.Height());
+        request.mode = Qt::KeepAspectRatio;
+        request.enlarge = false;
+        r = kestrune::DecodeImageScaled(path, request);
+    }
     if (!r.ok()) return false;
-    KTRACE() << "==>Preview: " << path << " decoded at 1/" << r.scaleDenominator << " in " << clock.elapsed() << " ms";
+    KTRACE() << "==>Preview: " << path << " decoded at " << r.image.width() << " x " << r.image.height() << " in "
+             << clock.elapsed() << " ms";
     m_display = r.image;
     m_pictureSize = r.info.size;
-    m_decodeScale = r.scaleDenominator;
     m_path = path;
     return true;
 }
@@ -75,7 +81,6 @@ void CImagePreviewCtrl::UpdateImage(const QImage& image)
 {
     m_display = image;
     m_pictureSize = image.size();
-    m_decodeScale = 1;
     m_path.clear();
 }
 
@@ -126,6 +131,7 @@ void CImagePreviewCtrl::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     // A reduced decode that is now too small for the control is decoded again.
     const SRect pic = PictureRect();
-    if (!m_path.isEmpty() && m_decodeScale > 1 && (pic.Width() > m_display.width() || pic.Height() > m_display.height()))
+    const bool reduced = m_display.width() < m_pictureSize.width() || m_display.height() < m_pictureSize.height();
+    if (!m_path.isEmpty() && reduced && (pic.Width() > m_display.width() || pic.Height() > m_display.height()))
         LoadFile(m_path);
 }

@@ -146,8 +146,9 @@ TEST(KestruneTool, ConvertFitsWithDctScaling)
     const ToolRun r = Kestrune({QStringLiteral("convert"), big, out, QStringLiteral("--fit"), QStringLiteral("480x270"),
                             QStringLiteral("--verbose")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    // 2400 x 1600 fitted into 480 x 270 is 405 x 270: an eighth (300 x 200) is too small, a quarter is enough.
-    EXPECT_TRUE(r.err.contains(QStringLiteral("decoded at 1/4"))) << r.err.toStdString();
+    // 2400 x 1600 fitted into 480 x 270 is 405 x 270: an eighth (300 x 200) is too small, a quarter
+    // (2/8) is enough, and its rows are reduced to the size as they come.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("decoded at 600 x 400, written 405 x 270"))) << r.err.toStdString();
     kestrune::ImageInfo info;
     ASSERT_TRUE(kestrune::ReadImageInfo(out, info));
     EXPECT_EQ(info.size, QSize(405, 270));

@@ -67,12 +67,15 @@ TEST(ImagePreviewCtrl, LargePictureIsReducedAndDecodedSmall)
     // The ratio 192 / 1200 as a 32-bit real lies just under 0.16: 255 x 191, 18 pixels in.
     EXPECT_EQ(ctrl.PlacementRect(), SRect(22, 4, 277, 195));
     EXPECT_EQ(ctrl.PictureSize(), QSize(1600, 1200));
-    EXPECT_EQ(ctrl.DisplayImage().size(), QSize(400, 300));  // decoded at a quarter
+    // Decoded straight to the placement area's fitted size, which holds the picture drawn.
+    EXPECT_EQ(ctrl.DisplayImage().size(), QSize(256, 192));
+    EXPECT_GE(ctrl.DisplayImage().width(), ctrl.PictureRect().Width());
+    EXPECT_GE(ctrl.DisplayImage().height(), ctrl.PictureRect().Height());
 
     // Growing the shown control decodes again, sharper.
     ctrl.show();
     ctrl.resize(1000, 800);
-    EXPECT_GT(ctrl.DisplayImage().width(), 400);
+    EXPECT_GT(ctrl.DisplayImage().width(), 256);
     EXPECT_GE(ctrl.DisplayImage().width(), ctrl.PictureRect().Width());
 }
 

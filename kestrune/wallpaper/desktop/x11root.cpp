@@ -1,6 +1,6 @@
 // Our own X11 root-window setter. The picture is decoded no larger than the screen
-// needs (a scaled decode for stretch, fill and fit, only the visible region for centre,
-// tile and fill),
+// needs (for stretch, fill and fit its rows are reduced to the screen as they are
+// decoded; for centre, tile and fill only the visible region is decoded),
 // laid out per monitor in a pixmap the size of the root window, and made the root's background
 // and the _XROOTPMAP_ID / ESETROOT_PMAP_ID pixmap, which outlives this process.
 // The pixmap of the previous setter that followed the same convention is freed.
@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 namespace kestrune::desktop {
@@ -116,8 +115,8 @@ void PackRow(const quint32* in, int width, const PixelFormat& f, uchar* out)
     }
 }
 
-// Sends rows to a drawable in requests that fit the server's limit. rowAt gives row
-// y (0-based, 0x??RRGGBB pixels, width pixels).
+// Sends rows to a drawable in requests that fit the server's limit, a strip at a time
+// as the rows arrive (0x??RRGGBB pixels).
 class ImageSender {
 public:
     ImageSender(xcb_connection_t* c, const PixelFormat& f) : m_c(c), m_f(f)
@@ -126,24 +125,42 @@ public:
         m_maxBytes = std::min<qint64>(qint64(xcb_get_maximum_request_length(c)) * 4 - 64, 1 << 20);
     }
 
+    // Starts a width x height rectangle of the target at dstX, dstY; rows follow with Row.
+    bool Begin(xcb_drawable_t target, xcb_gcontext_t gc, int dstX, int dstY, int width, int height, QString& error)
+    {
+        m_stride = m_f.Stride(width);
+        m_rowsPerRequest = int(std::min<qint64>(height, m_maxBytes / std::max(1, m_stride)));
+        if (m_rowsPerRequest < 1) {
+            error = QStringLiteral("the picture row is wider than the X server accepts");
+            return false;
+        }
+        m_target = target;
+        m_gc = gc;
+        m_x = dstX;
+        m_y = dstY;
+        m_width = width;
+        m_height = height;
+        m_next = 0;
+        m_inStrip = 0;
+        m_strip.resize(size_t(m_stride) * size_t(m_rowsPerRequest));
+        return true;
+    }
+
+    // The next row, top to bottom; a full strip goes out at once.
+    void Row(const quint32* pixels)
+    {
+        if (m_next + m_inStrip >= m_height) return;
+        PackRow(pixels, m_width, m_f, m_strip.data() + size_t(m_inStrip) * size_t(m_stride));
+        if (++m_inStrip == m_rowsPerRequest || m_next + m_inStrip == m_height) Flush();
+    }
+
+    // rowAt(y) gives row y of the rectangle.
     template <typename RowSource>
     bool Send(xcb_drawable_t target, xcb_gcontext_t gc, int dstX, int dstY, int width, int height, RowSource&& rowAt,
               QString& error)
     {
-        const int stride = m_f.Stride(width);
-        const int rowsPerRequest = int(std::min<qint64>(height, m_maxBytes / std::max(1, stride)));
-        if (rowsPerRequest < 1) {
-            error = QStringLiteral("the picture row is wider than the X server accepts");
-            return false;
-        }
-        std::vector<uchar> strip(size_t(stride) * size_t(rowsPerRequest));
-        for (int y = 0; y < height; y += rowsPerRequest) {
-            const int rows = std::min(rowsPerRequest, height - y);
-            for (int r = 0; r < rows; ++r) PackRow(rowAt(y + r), width, m_f, strip.data() + size_t(r) * size_t(stride));
-            m_cookies.push_back(xcb_put_image_checked(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, target, gc, quint16(width), quint16(rows),
-                                                      qint16(dstX), qint16(dstY + y), 0, quint8(m_f.depth),
-                                                      quint32(size_t(stride) * size_t(rows)), strip.data()));
-        }
+        if (!Begin(target, gc, dstX, dstY, width, height, error)) return false;
+        for (int y = 0; y < height; ++y) Row(rowAt(y));
         return true;
     }
 
@@ -162,112 +179,27 @@ public:
     }
 
 private:
+    void Flush()
+    {
+        m_cookies.push_back(xcb_put_image_checked(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_target, m_gc, quint16(m_width),
+                                                  quint16(m_inStrip), qint16(m_x), qint16(m_y + m_next), 0,
+                                                  quint8(m_f.depth), quint32(size_t(m_stride) * size_t(m_inStrip)),
+                                                  m_strip.data()));
+        m_next += m_inStrip;
+        m_inStrip = 0;
+    }
+
     xcb_connection_t* m_c;
     const PixelFormat& m_f;
     qint64 m_maxBytes;
     std::vector<xcb_void_cookie_t> m_cookies;
-};
-
-// Area-averaging reduction of a picture to a smaller (or equal) size, row by row:
-// the output never exists whole, each finished row goes straight to the sender.
-// Weights are fixed point and sum to 65536 per output pixel, so a flat colour stays
-// exactly that colour. Source rows are asked for once each, top to bottom, so a
-// decoder could hand them over as it produces them.
-class RowReducer {
-public:
-    using RowSource = std::function<const quint32*(int)>;
-
-    RowReducer(QSize source, RowSource rows, int width, int height)
-        : m_rows(std::move(rows)), m_sw(source.width()), m_sh(source.height()), m_dw(width), m_dh(height)
-    {
-        m_colStart.resize(size_t(m_dw) + 1);
-        for (int x = 0; x < m_dw; ++x) {
-            m_colStart[size_t(x)] = int(m_colIndex.size());
-            std::vector<std::pair<int, quint32>> span;
-            Weights(x, m_sw, m_dw, span);
-            for (const auto& [index, weight] : span) {
-                m_colIndex.push_back(index);
-                m_colWeight.push_back(weight);
-            }
-        }
-        m_colStart[size_t(m_dw)] = int(m_colIndex.size());
-        m_hrow.resize(size_t(m_dw) * 3);
-        m_acc.resize(size_t(m_dw) * 3);
-        m_out.resize(size_t(m_dw));
-    }
-
-    // Output row y, built from the source rows it covers; rows must be asked in order.
-    const quint32* Row(int y)
-    {
-        std::fill(m_acc.begin(), m_acc.end(), 0u);
-        std::vector<std::pair<int, quint32>> rows;
-        Weights(y, m_sh, m_dh, rows);
-        for (const auto& [j, wy] : rows) {
-            if (j != m_reducedRow) {
-                ReduceRow(m_rows(j));
-                m_reducedRow = j;
-            }
-            const quint32* h = m_hrow.data();
-            quint32* acc = m_acc.data();
-            for (size_t k = 0, n = m_acc.size(); k < n; ++k) acc[k] += wy * h[k];
-        }
-        for (int x = 0; x < m_dw; ++x) {
-            const quint32* a = &m_acc[size_t(x) * 3];
-            m_out[size_t(x)] = 0xff000000u | (((a[0] + (1u << 23)) >> 24) << 16) | (((a[1] + (1u << 23)) >> 24) << 8) |
-                               ((a[2] + (1u << 23)) >> 24);
-        }
-        return m_out.data();
-    }
-
-private:
-    // Source pixels under output pixel i of n (source length len) with their shares
-    // of 65536: i covers [i*len, (i+1)*len) in units of 1/n source pixel.
-    static void Weights(int i, int len, int n, std::vector<std::pair<int, quint32>>& out)
-    {
-        out.clear();
-        const qint64 begin = qint64(i) * len;
-        const qint64 end = begin + len;
-        quint32 total = 0;
-        size_t largest = 0;
-        for (qint64 j = begin / n; j * n < end && j < len; ++j) {
-            const qint64 overlap = std::min(end, (j + 1) * n) - std::max(begin, j * n);
-            const quint32 w = quint32((overlap * 65536 + len / 2) / len);
-            out.emplace_back(int(j), w);
-            total += w;
-            if (w > out[largest].second) largest = out.size() - 1;
-        }
-        if (!out.empty()) out[largest].second += 65536u - total;  // rounding left over
-    }
-
-    void ReduceRow(const quint32* in)
-    {
-        const int* index = m_colIndex.data();
-        const quint32* weight = m_colWeight.data();
-        for (int x = 0; x < m_dw; ++x) {
-            quint32 r = 0, g = 0, b = 0;
-            for (int k = m_colStart[size_t(x)], e = m_colStart[size_t(x) + 1]; k < e; ++k) {
-                const quint32 p = in[index[k]];
-                const quint32 w = weight[k];
-                r += w * ((p >> 16) & 0xff);
-                g += w * ((p >> 8) & 0xff);
-                b += w * (p & 0xff);
-            }
-            // Kept with 8 fractional bits (at most 65280), so the row sums fit 32 bits.
-            m_hrow[size_t(x) * 3] = (r + 128) >> 8;
-            m_hrow[size_t(x) * 3 + 1] = (g + 128) >> 8;
-            m_hrow[size_t(x) * 3 + 2] = (b + 128) >> 8;
-        }
-    }
-
-    RowSource m_rows;
-    int m_sw = 0, m_sh = 0, m_dw = 0, m_dh = 0;
-    int m_reducedRow = -1;
-    std::vector<int> m_colStart;
-    std::vector<int> m_colIndex;
-    std::vector<quint32> m_colWeight;
-    std::vector<quint32> m_hrow;
-    std::vector<quint32> m_acc;
-    std::vector<quint32> m_out;
+    std::vector<uchar> m_strip;
+    xcb_drawable_t m_target = 0;
+    xcb_gcontext_t m_gc = 0;
+    int m_stride = 0, m_rowsPerRequest = 0;
+    int m_x = 0, m_y = 0, m_width = 0, m_height = 0;
+    int m_next = 0;     // rows sent
+    int m_inStrip = 0;  // rows packed, not yet sent
 };
 
 // Transparent pictures are shown over black: premultiplied colour is exactly that.
@@ -514,35 +446,22 @@ private:
         return DrawScaled(pixmap, gc, sender, path, QRect(), target, error);
     }
 
-    // The region of the picture (empty: all of it) scaled to the target's size, with a
-    // scaled decode, then a box reduction to the size or a smooth growth to it.
+    // The region of the picture (empty: all of it) scaled to the target's size. The
+    // rows come from the kit reduced as they are decoded (premultiplied: over black)
+    // and go to the server a strip at a time, so neither the picture nor the target is
+    // ever held here.
     static bool DrawScaled(xcb_pixmap_t pixmap, xcb_gcontext_t gc, ImageSender& sender, const QString& path,
                            const QRect& region, const QRect& target, QString& error)
     {
-        const int sw = target.width();
-        const int sh = target.height();
-        const int x0 = target.x();
-        const int y0 = target.y();
-        DecodeRequest request;
-        request.atLeast = QSize(sw, sh);
+        ScaleRequest request;
+        request.size = target.size();
         request.region = region;
-        DecodeResult decoded = DecodeImageFile(path, request);
-        if (!decoded.ok()) {
-            error = decoded.error;
-            return false;
-        }
-        QImage image = Opaque(std::move(decoded.image));
-        decoded = DecodeResult();
-        if (image.size() == QSize(sw, sh)) {
-            return sender.Send(pixmap, gc, x0, y0, sw, sh, [&](int y) { return ScanLine(image, y); }, error);
-        }
-        if (image.width() >= sw && image.height() >= sh) {
-            RowReducer reducer(image.size(), [&](int y) { return ScanLine(image, y); }, sw, sh);
-            return sender.Send(pixmap, gc, x0, y0, sw, sh, [&](int y) { return reducer.Row(y); }, error);
-        }
-        // A picture smaller than the screen in some direction grows to it.
-        image = image.scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return sender.Send(pixmap, gc, x0, y0, sw, sh, [&](int y) { return ScanLine(image, y); }, error);
+        if (!sender.Begin(pixmap, gc, target.x(), target.y(), target.width(), target.height(), error)) return false;
+        const auto toServer = [&](const ScaledRows&, int, const QRgb* row) {
+            sender.Row(row);
+            return true;
+        };
+        return DecodeImageRows(path, request, toServer, nullptr, &error);
     }
 
     // Only the part of the picture inside the monitor, centred; the rest black.

@@ -46,6 +46,5 @@ private:
     QImage m_source;
     QSize m_pictureSize;
     QString m_path;        // the file shown, for a sharper decode after growing
-    int m_decodeScale = 1;
     bool m_bFrame = true;
 };

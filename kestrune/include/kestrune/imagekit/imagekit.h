@@ -13,6 +13,8 @@
 #include <QtCore/QString>
 #include <QtGui/QImage>
 
+#include <functional>
+
 namespace kestrune {
 
 // Picture type numbers; the documented ones are stored in files and dialogs.
@@ -63,6 +65,7 @@ struct DecodeResult {
     ImageInfo info;
     QRect region;                // the part of the full picture the image shows (oriented pixels)
     int scaleDenominator = 1;    // image = region / scaleDenominator (DCT scaling of JPEG)
+    QSize decoded;               // scaled decodes: the region as decoded, before the reduction to the image's size
     QString error;               // empty on success: "<file>: <type>: <what went wrong>"
     bool ok() const { return error.isEmpty() && !image.isNull(); }
 };
@@ -98,9 +101,48 @@ KESTRUNE_EXPORT bool EncodeImageFile(const QImage& image, const QString& path, I
 KESTRUNE_EXPORT bool EncodeImageData(const QImage& image, ImageType type, QByteArray& out,
                                      const EncodeOptions& options = {}, QString* error = nullptr);
 
-// A picture decoded to fit a box: scaled decode first, then a smooth scale to the
-// exact fitted size (aspect kept). Used by previews and the command-line converter.
+// A picture decoded to fit a box, aspect kept (DecodeImageScaled). Used by previews and
+// the command-line converter.
 KESTRUNE_EXPORT DecodeResult DecodeImageFitted(const QString& path, QSize box);
+
+// A picture (or a region of it) decoded straight to another size. The rows are reduced
+// by area averaging while they are decoded (JPEG at the cheapest DCT scale that still
+// gives at least the size, other types from their decoded rows), so the full-size
+// picture is never held; a size larger than the region in some direction is a smooth
+// scale of the decoded region instead.
+struct ScaleRequest {
+    QSize size;  // the size of the result; with KeepAspectRatio the box the region is fitted into
+    Qt::AspectRatioMode mode = Qt::IgnoreAspectRatio;
+    QRect region;            // as DecodeRequest::region
+    qint64 maxPixels = 0;    // the picture's and the result's limit; 0 uses PixelLimit()
+    bool enlarge = true;     // false: a region smaller than the size keeps its own size (either mode)
+};
+
+struct ScaledRows {
+    ImageInfo info;
+    QRect region;        // the part of the picture the rows show (oriented full-size pixels)
+    QSize size;          // of the result
+    QSize decoded;       // the region's size as decoded (JPEG: at a DCT scale), before it is scaled to size
+    bool alpha = false;  // whether the picture has an alpha channel
+};
+
+// Row y of a scaled decode, top to bottom: size.width() pixels of 0xAARRGGBB,
+// premultiplied (alpha 0xff where the picture is opaque). about is filled before the
+// first row. Returning false stops the decode.
+using ScaledRowSink = std::function<bool(const ScaledRows& about, int y, const QRgb* row)>;
+
+// False with error set ("<file>: <type>: <what>") when the picture cannot be read or is
+// cut short, after the rows that could be decoded, or when the sink stopped it.
+KESTRUNE_EXPORT bool DecodeImageRows(const QString& path, const ScaleRequest& request, const ScaledRowSink& sink,
+                                     ScaledRows* about = nullptr, QString* error = nullptr);
+KESTRUNE_EXPORT bool DecodeImageDataRows(QByteArrayView data, const ScaleRequest& request, const ScaledRowSink& sink,
+                                         ScaledRows* about = nullptr, QString* error = nullptr,
+                                         const QString& nameHint = {});
+// The scaled rows as a picture (Format_RGB32 when opaque, Format_ARGB32 otherwise);
+// scaleDenominator is the whole reduction across (1 when none).
+KESTRUNE_EXPORT DecodeResult DecodeImageScaled(const QString& path, const ScaleRequest& request);
+KESTRUNE_EXPORT DecodeResult DecodeImageDataScaled(QByteArrayView data, const ScaleRequest& request,
+                                                   const QString& nameHint = {});
 
 } // namespace kestrune
 

@@ -39,8 +39,8 @@ public:
     TextureObject& operator=(const TextureObject& other);
 
     // Loads a picture file into the render bitmap. With a non-empty limit that the
-    // picture does not fit, the picture is decoded at a reduced scale where the codec
-    // can and shrunk to ResizeRect's size, so it is never held at full size.
+    // picture does not fit, the picture is decoded straight to ResizeRect's size (its
+    // rows area-averaged as they are decoded), so it is never held at full size.
     bool LoadImageW(const QString& path, const SRect* limit = nullptr);
     // The texture takes the bitmap as its picture (converted to kFormat when needed).
     void SetRenderBitmap(QImage bitmap);
