@@ -155,10 +155,17 @@ bool ListFolderFilesInBatches(const QString& folder, const QStringList& patterns
     if (patterns.isEmpty()) return !stopped();
 #ifdef Q_OS_WIN
     const QDir dir(folder);
+    const qsizetype piece = std::max(1, batchSize);
     for (qsizetype i = 0; i < patterns.size(); ++i) {
         if (stopped()) return false;
         QList<QStringList> byPattern(patterns.size());
-        for (const QString& name : dir.entryList({patterns[i]}, QDir::Files | QDir::Hidden, QDir::Unsorted)) byPattern[i] << prefix + name;
+        for (const QString& name : dir.entryList({patterns[i]}, QDir::Files | QDir::Hidden, QDir::Unsorted)) {
+            byPattern[i] << prefix + name;
+            if (byPattern[i].size() < piece) continue;
+            if (stopped()) return false;
+            sink(std::move(byPattern));
+            byPattern = QList<QStringList>(patterns.size());
+        }
         sink(std::move(byPattern));
     }
     return !stopped();
